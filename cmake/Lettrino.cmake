@@ -1,0 +1,39 @@
+# lettrino_layer(<folder> DEPS <libraries...>)
+# One static library per source folder, made of every .cpp/.h in it, so that adding a unit
+# needs no edit here. Includes are written from the repository root: "storage/uFile.h".
+function(lettrino_layer folder)
+  cmake_parse_arguments(L "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.cpp)
+  list(FILTER sources INCLUDE REGEX "\\.cpp$")
+  if(sources)
+    file(GLOB headers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.h)
+    add_library(lettrino_${folder} STATIC ${sources} ${headers})
+    set(scope PUBLIC)
+  else()
+    add_library(lettrino_${folder} INTERFACE)
+    set(scope INTERFACE)
+  endif()
+  target_include_directories(lettrino_${folder} ${scope} ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
+  target_link_libraries(lettrino_${folder} ${scope} ${L_DEPS})
+endfunction()
+
+# lettrino_test(<name> [SOURCES <files...>] LIBS <libraries...>)
+# A GoogleTest executable; without SOURCES it takes every .cpp of the current folder.
+# Tests run headless (offscreen Qt, no audio device) with a private HOME and XDG folders.
+function(lettrino_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT T_SOURCES)
+    file(GLOB T_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    LETTRINO_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
+    LETTRINO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    LETTRINO_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT
+      "QT_QPA_PLATFORM=offscreen;SDL_AUDIODRIVER=dummy;HOME=${PROJECT_BINARY_DIR}/testhome;XDG_CONFIG_HOME=${PROJECT_BINARY_DIR}/testhome/.config;XDG_STATE_HOME=${PROJECT_BINARY_DIR}/testhome/.local/state;XDG_RUNTIME_DIR=${PROJECT_BINARY_DIR}/testhome/run")
+endfunction()
