@@ -10,6 +10,12 @@
 #include <cstring>
 #include <random>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "common/uMsg.h"
 #include "common/uStrings.h"
 #include "storage/uCharset.h"
@@ -73,6 +79,46 @@ std::string ByteSizeText(std::int64_t bytes) {
   return sign + s + " " + Units[u] + "iB";
 }
 
+// Offset of the first CR or LF in p[0..n), or n. Many bytes at a time: finding the line end
+// must not cost more than copying the line.
+std::size_t FindLineEndPlain(const char* p, std::size_t n) {
+  std::size_t i = 0;
+#ifdef __SSE2__
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const unsigned ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))));
+    if (ends != 0) return i + static_cast<unsigned>(__builtin_ctz(ends));
+  }
+#endif
+  for (; i < n; ++i)
+    if (p[i] == '\r' || p[i] == '\n') return i;
+  return n;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("avx2"))) std::size_t FindLineEndAVX2(const char* p, std::size_t n) {
+  const __m256i cr = _mm256_set1_epi8('\r');
+  const __m256i lf = _mm256_set1_epi8('\n');
+  std::size_t i = 0;
+  for (; i + 32 <= n; i += 32) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+    const unsigned ends = static_cast<unsigned>(
+        _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(v, cr), _mm256_cmpeq_epi8(v, lf))));
+    if (ends != 0) return i + static_cast<unsigned>(__builtin_ctz(ends));
+  }
+  return i + FindLineEndPlain(p + i, n - i);
+}
+
+std::size_t FindLineEnd(const char* p, std::size_t n) {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  return avx2 ? FindLineEndAVX2(p, n) : FindLineEndPlain(p, n);
+}
+#else
+std::size_t FindLineEnd(const char* p, std::size_t n) { return FindLineEndPlain(p, n); }
+#endif
+
 int BytesPerChar(std::uint8_t charset) {
   switch (charset) {
     case fcUTF16BE: case fcUTF16LE: return 2;
@@ -103,8 +149,8 @@ void TFile::ResetWindow() {
   FBufferStart = -1;
   FBufferEnd = -1;
   FBufferDirty = false;
-  FNextCR = -1;
-  FNextLF = -1;
+  FWindowUTF8 = false;
+  FWindowSkip = 0;
 }
 
 bool TFile::EnsureBuffer() {
@@ -317,10 +363,6 @@ bool TFile::BlockWrite(const void* Buffer, std::int64_t Count) {
   return ok;
 }
 
-bool TFile::InWindow(std::int64_t Pos) const {
-  return FBufferStart >= 0 && Pos >= FBufferStart && Pos <= FBufferEnd;
-}
-
 bool TFile::LoadWindow(std::int64_t Pos) {
   if (!WriteBuffer()) return false;
   EnsureBuffer();
@@ -336,6 +378,12 @@ bool TFile::LoadWindow(std::int64_t Pos) {
   if (FBufferEnd < Pos) {
     ResetWindow();
     return false;
+  }
+  if (FCharset == fcAnsi) {
+    std::size_t skip = 0;
+    FWindowUTF8 = IsValidUTF8Block(std::string_view(FBuffer.data(), static_cast<std::size_t>(got)),
+                                   FBufferEnd >= FFileSize - 1, skip);
+    FWindowSkip = static_cast<std::int64_t>(skip);
   }
   return true;
 }
@@ -372,7 +420,6 @@ bool TFile::Write(const void* Buffer, std::int64_t Count) {
       std::memset(FBuffer.data() + (FFileSize - FBufferStart), 0, static_cast<std::size_t>(FFilePos - FFileSize));
     }
     FBufferEnd = FBufferStart + FBufferSize - 1;
-    FNextCR = FNextLF = -1;
     std::int64_t offset = FFilePos - FBufferStart;
     std::int64_t n = std::min(Count, FBufferSize - offset);
     std::memcpy(FBuffer.data() + offset, p, static_cast<std::size_t>(n));
@@ -439,6 +486,8 @@ bool TFile::ReadLine(std::string& Line) {
   Line.clear();
   if (!Opened() || FFilePos >= FFileSize) return false;
   if (FCharset == fcAnsi || FCharset == fcUTF8) {
+    bool checked = false;  // the line lies in one window that holds valid UTF-8
+    bool first = true;
     for (;;) {
       if (FFilePos >= FFileSize) break;
       if (!InWindow(FFilePos) && !LoadWindow(FFilePos)) {
@@ -448,18 +497,14 @@ bool TFile::ReadLine(std::string& Line) {
       const char* base = FBuffer.data();
       const std::int64_t length = std::min(FBufferEnd, FFileSize - 1) - FBufferStart + 1;
       const std::int64_t offset = FFilePos - FBufferStart;
-      if (FNextLF < offset) {
-        auto* p = static_cast<const char*>(std::memchr(base + offset, '\n', static_cast<std::size_t>(length - offset)));
-        FNextLF = p ? p - base : length;
-      }
-      if (FNextCR < offset) {
-        auto* p = static_cast<const char*>(std::memchr(base + offset, '\r', static_cast<std::size_t>(length - offset)));
-        FNextCR = p ? p - base : length;
-      }
-      const std::int64_t stop = std::min(std::min(FNextLF, FNextCR), length);
+      const std::int64_t stop = offset + static_cast<std::int64_t>(
+          FindLineEnd(base + offset, static_cast<std::size_t>(length - offset)));
+      checked = first && FWindowUTF8 && offset >= FWindowSkip;
+      first = false;
       Line.append(base + offset, static_cast<std::size_t>(stop - offset));
       if (stop == length) {  // the line goes on in the next window
         FFilePos = FBufferStart + length;
+        checked = false;
         continue;
       }
       FFilePos = FBufferStart + stop + 1;
@@ -471,7 +516,7 @@ bool TFile::ReadLine(std::string& Line) {
       }
       break;
     }
-    if (FCharset == fcAnsi) DecodeSystemTextInPlace(Line);
+    if (FCharset == fcAnsi && !checked) DecodeSystemTextInPlace(Line);
     return true;
   }
 
