@@ -120,6 +120,31 @@ TEST_F(FileTest, CrLfIsPairedAcrossTheWindowBoundary) {
   EXPECT_EQ(ReadLines(dir / "w.txt"), (std::vector<std::string>{head, "tail"}));
 }
 
+TEST_F(FileTest, TextWithoutMarkIsDecodedLineByLineAcrossWindows) {
+  const std::size_t W = static_cast<std::size_t>(TFile::DefaultBufferSize);
+  struct Case {
+    std::string bytes;
+    std::vector<std::string> lines;
+  };
+  const std::string a(W - 1, 'a');
+  const std::string b(W - 2, 'b');
+  const std::string c(W - 6, 'c');
+  const Case cases[] = {
+      // "č" cut in two by the window edge.
+      {b + "\xC4\x8D\nnext", {b + "č", "next"}},
+      // A legacy line in the second window; the UTF-8 lines around it stay as they are.
+      {c + "čáp\n\xE8\xE1p\nčáp\n", {c + "čáp", "čáp", "čáp"}},
+      // A line starting right at the window edge with a byte that cannot start a character.
+      {a + "\n\x8D" "abc\n", {a, "Ťabc"}},
+      // A character cut off by the end of the file.
+      {"ab\xC4", {"abÄ"}},
+  };
+  for (const Case& k : cases) {
+    WriteRaw(dir / "x.txt", k.bytes);
+    EXPECT_EQ(ReadLines(dir / "x.txt"), k.lines) << k.bytes.size();
+  }
+}
+
 TEST_F(FileTest, ByteOrderMarksAreDetected) {
   struct Case {
     std::string bytes;
