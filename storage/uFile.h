@@ -116,6 +116,9 @@ class TFile {
   // that lines inside it need no check of their own.
   bool FWindowUTF8 = false;
   std::int64_t FWindowSkip = 0;
+  // CR and LF positions of the loaded window, one bit per byte.
+  std::vector<std::uint64_t> FLineEnds;
+  bool FLineEndsValid = false;
   bool FUnsupportedReported = false;
   bool FWriteFailed = false;  // a protected rewrite with a failed write is not published
 };

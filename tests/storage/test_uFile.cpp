@@ -324,6 +324,25 @@ TEST_F(FileTest, ReadAndWriteChangesOnlyTheBytesWritten) {
   EXPECT_EQ(ReadRaw(dir / "rw.bin"), content);
 }
 
+TEST_F(FileTest, LinesWrittenCanBeReadBackBeforeClose) {
+  WriteRaw(dir / "rw.txt", "one\ntwo\nthree\n");
+  TFile file;
+  ASSERT_TRUE(file.Open(dir / "rw.txt", fmReadAndWrite));
+  std::string line;
+  ASSERT_TRUE(file.ReadLine(line));
+  EXPECT_EQ(line, "one");
+  ASSERT_TRUE(file.Write("TWO", 3));  // over the window just read
+  ASSERT_TRUE(file.ReadLine(line));
+  EXPECT_EQ(line, "");
+  ASSERT_TRUE(file.ReadLine(line));
+  EXPECT_EQ(line, "three");
+  ASSERT_TRUE(file.Seek(4));
+  ASSERT_TRUE(file.ReadLine(line));
+  EXPECT_EQ(line, "TWO");
+  ASSERT_TRUE(file.Close());
+  EXPECT_EQ(ReadRaw(dir / "rw.txt"), "one\nTWO\nthree\n");
+}
+
 TEST_F(FileTest, AppendAddsAtTheEndAndMarksOnlyNewFiles) {
   for (int run = 0; run < 2; ++run) {
     TFile file;
