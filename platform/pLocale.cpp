@@ -35,7 +35,8 @@ std::string_view GroupingField(std::string_view Grouping, int Index) {
 std::string ToUtf8(const QString& Text) { return Text.toUtf8().toStdString(); }
 
 QLocale LocaleByName(const std::string& Name) {
-  if (Name.empty()) return QLocale::system();
+  // The C locale groups no digits, as localeconv() says; Qt's system locale would.
+  if (Name.empty()) return QLocale::system().name() == QLatin1String("C") ? QLocale::c() : QLocale::system();
   if (Name == "C" || Name == "POSIX") return QLocale::c();
   return QLocale(QString::fromStdString(Name));
 }
@@ -60,7 +61,7 @@ struct TState {
 };
 
 TState& State() {
-  static TState state{ReadRegionalSettings(""), QLocale::system()};
+  static TState state{ReadRegionalSettings(""), LocaleByName("")};
   return state;
 }
 
