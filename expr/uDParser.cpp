@@ -142,7 +142,7 @@ const std::array<const char*, ParserMessageCount> ParserMessageTexts = {
     "File not found: '%1'",                                   // 48
     "Compilation terminated; too many errors",                // 49
     "Compile terminated by user",                             // 50
-    "Brackets nested too deeply (more than %1)",              // 51
+    "Expression nested too deeply (more than %1 levels)",     // 51
     "Expression too long (more than %1 nodes)",               // 52
 };
 

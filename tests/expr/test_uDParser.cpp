@@ -496,7 +496,7 @@ TEST_F(ParserTest, DeepNestingIsAMessage) {
   const TParsed r = Parse(std::string(1 << 20, '('));
   EXPECT_EQ(r.value, Default);
   EXPECT_EQ(r.messages, (std::vector<std::string>{
-                            "[Error] (1, 257..258): Brackets nested too deeply (more than 256)",
+                            "[Error] (1, 257..258): Expression nested too deeply (more than 256 levels)",
                             "[Error] (1, 257..258): Line too long, unused chars"}));
   EXPECT_EQ(Parse(std::string(200, '(') + "1" + std::string(200, ')')).value, 1);
   EXPECT_EQ(Parse(std::string(50000, '-') + "1").value, -1);
