@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <limits>
 #include <span>
 #include <stdexcept>
 
@@ -464,6 +465,7 @@ bool TDParser::AtThousandSeparator(std::size_t& Length) const {
 }
 
 long double TDParser::ReadMantissa(int Base) {
+  constexpr long double Largest = std::numeric_limits<long double>::max();
   long double sum = 0, sexagesimal = 0, scale = 1;
   bool fraction = false, negative = false;
   if (FPos < FLength && (FData[FPos] == '+' || FData[FPos] == '-')) negative = FData[FPos++] == '-';
@@ -519,7 +521,7 @@ long double TDParser::ReadMantissa(int Base) {
     if (c >= '0' && c <= '9') {
       digit = c - '0';
     } else if (c == ':') {
-      sexagesimal = (sum + sexagesimal) * 60;
+      if (sexagesimal <= Largest) sexagesimal = (sum + sexagesimal) * 60;
       sum = 0;
       ++FPos;
       continue;
@@ -531,9 +533,11 @@ long double TDParser::ReadMantissa(int Base) {
       break;
     }
     ++FPos;
+    // Arithmetic on infinities and tiny values takes the slow path of the processor: an
+    // infinite sum stays infinite, and digits beyond 1E-4900 are left out.
     if (!fraction) {
-      sum = sum * Base + digit;
-    } else {
+      if (sum <= Largest) sum = sum * Base + digit;
+    } else if (scale < 1E4900L) {
       scale *= Base;
       sum += digit / scale;
     }
