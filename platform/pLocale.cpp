@@ -43,9 +43,14 @@ QLocale LocaleByName(const std::string& Name) {
 
 // The time format with seconds, without the zone name that long formats carry.
 QString TimeFormatWithSeconds(const QLocale& Locale) {
-  QString format = Locale.timeFormat(QLocale::LongFormat);
-  format.remove(QLatin1Char('t'));
-  return format.trimmed();
+  const QString long_ = Locale.timeFormat(QLocale::LongFormat);
+  QString format;
+  bool quoted = false;
+  for (QChar c : long_) {
+    if (c == QLatin1Char('\'')) quoted = !quoted;
+    if (quoted || c != QLatin1Char('t')) format += c;
+  }
+  return format.simplified();
 }
 
 // Short date formats of some locales write two-digit years; dates here always show four, so

@@ -264,7 +264,7 @@ TEST_F(InputFormat, TimesAndDateTimes) {
 }
 
 TEST_F(InputFormat, RegionalDatesRoundTripThroughTheLocale) {
-  for (const char* locale : {"de_DE", "en_US", "cs_CZ"}) {
+  for (const char* locale : {"de_DE", "en_US", "cs_CZ", "fi_FI", "ja_JP", "ko_KR", "ar_EG"}) {
     UseRegionalLocale(locale);
     const std::string date = DToStr(nsRegional, Dec31of2009);
     EXPECT_EQ(SToDate(date, nsRegional), Dec31of2009) << locale << " " << date;
