@@ -223,7 +223,12 @@ void TDBitmap::Bar(int X1, int Y1, int X2, int Y2, TColor Color, TEffect Effect)
   if (Effect == ef00 || Effect == efDif || Color == clNone || FData == nullptr) return;
   const std::uint32_t C = ColorToPixel(Color);
   if (ClipRectTest(X1, Y1, X2, Y2)) return;
-  const std::size_t N = std::size_t(X2 - X1 + 1);
+  std::size_t N = std::size_t(X2 - X1 + 1);
+  // Whole rows lie back to back: one span from the bottom row up.
+  if (N == std::size_t(FWidth) && FByteX == std::uint32_t(FWidth) * 4) {
+    N *= std::size_t(Y2 - Y1 + 1);
+    Y1 = Y2;
+  }
   if (FTransparent) {
     const std::uint32_t T = ColorToPixel(FTransparentColor);
     const TBarTransparentKernel K = BarTransparentKernels[Effect];

@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "graphics/uDBitmapKernels.h"
 
@@ -99,16 +102,6 @@ struct NegSource {
   static u32 Op(u32 D, u32 S) { return PerByte<NegSource>(D, S); }
 };
 
-// Rows are walked in blocks of eight so that -O2 (whose cost model vectorises only loops of a
-// known trip count) turns the block into vector code; the rest goes one pixel at a time.
-template <class F>
-inline void ForRow(std::size_t N, F&& Body) {
-  std::size_t I = 0;
-  for (; I + 8 <= N; I += 8)
-    for (std::size_t K = 0; K < 8; ++K) Body(I + K);
-  for (; I < N; ++I) Body(I);
-}
-
 template <class O>
 void TwoRows(u32* __restrict Dest, const u32* __restrict Source, u32* End) {
   ForRow(std::size_t(End - Dest), [&](std::size_t I) { Dest[I] = O::Op(Dest[I], Source[I]); });
@@ -122,7 +115,24 @@ template <class O>
 void BarRow(u32* __restrict Dest, u32* End, u32 Color) {
   ForRow(std::size_t(End - Dest), [&](std::size_t I) { Dest[I] = O::Op(Dest[I], Color); });
 }
-void BarFill(u32* Dest, u32* End, u32 Color) { std::fill(Dest, End, Color); }
+// Large fills bypass the cache as memset does: the bench shows plain stores at less than half
+// of memset's rate on a whole screen, since every line is first read in before it is written.
+void BarFill(u32* Dest, u32* End, u32 Color) {
+#if defined(__SSE2__)
+  if (std::size_t(End - Dest) * 4 >= StreamingBytes) {
+    while (Dest < End && (reinterpret_cast<std::uintptr_t>(Dest) & 15) != 0) *Dest++ = Color;
+    const __m128i V = _mm_set1_epi32(int(Color));
+    for (; End - Dest >= 16; Dest += 16) {
+      _mm_stream_si128(reinterpret_cast<__m128i*>(Dest), V);
+      _mm_stream_si128(reinterpret_cast<__m128i*>(Dest + 4), V);
+      _mm_stream_si128(reinterpret_cast<__m128i*>(Dest + 8), V);
+      _mm_stream_si128(reinterpret_cast<__m128i*>(Dest + 12), V);
+    }
+    _mm_sfence();
+  }
+#endif
+  std::fill(Dest, End, Color);
+}
 void BarNothing(u32*, u32*, u32) {}
 
 template <class O>

@@ -40,15 +40,40 @@ void MakeSpans(int Target, int Cell, int Unit, std::vector<TSpan>& Spans, std::v
 }
 
 // Column sums of one band of source rows: per source column the vertically weighted blue,
-// green, red and transparent weight.
+// green, red and transparent weight. Rows that lie wholly inside the target row (weight = NH)
+// are first summed unweighted into packed lanes (blue and red in 16-bit halves), which needs
+// only adds and masks, and multiplied by NH once; at most two rows a band carry other weights.
 template <class Sum>
 struct TColumnSums {
   std::vector<Sum> B, G, R, T;
+  std::vector<std::uint32_t> PackedRB, PackedG, PackedT;
+  int PackedRows = 0;
   void Reset(int N) {
     B.assign(std::size_t(N), 0);
     G.assign(std::size_t(N), 0);
     R.assign(std::size_t(N), 0);
     T.assign(std::size_t(N), 0);
+    PackedRB.assign(std::size_t(N), 0);
+    PackedG.assign(std::size_t(N), 0);
+    PackedT.assign(std::size_t(N), 0);
+    PackedRows = 0;
+  }
+  // Moves the packed sums, each times Weight, into the wide ones.
+  void Flush(Sum Weight, bool HasT) {
+    if (PackedRows == 0) return;
+    const std::size_t N = B.size();
+    for (std::size_t X = 0; X < N; ++X) {
+      B[X] += Weight * (PackedRB[X] & 0xFFFF);
+      R[X] += Weight * (PackedRB[X] >> 16);
+      G[X] += Weight * PackedG[X];
+      PackedRB[X] = PackedG[X] = 0;
+    }
+    if (HasT)
+      for (std::size_t X = 0; X < N; ++X) {
+        T[X] += Weight * PackedT[X];
+        PackedT[X] = 0;
+      }
+    PackedRows = 0;
   }
 };
 
@@ -66,13 +91,22 @@ void AccumulateRow(TColumnSums<Sum>& Cols, const std::uint32_t* __restrict Row, 
 }
 
 template <class Sum>
-void AccumulateTransparent(TColumnSums<Sum>& Cols, const std::uint32_t* __restrict Row, int N, Sum W,
-                           std::uint32_t T) {
-  Sum* __restrict Tw = Cols.T.data();
-  for (int X = 0; X < N; ++X) Tw[X] += (Row[X] & ColorBytes) == T ? W : 0;
+void AccumulateTransparent(std::vector<Sum>& T, const std::uint32_t* __restrict Row, int N, Sum W,
+                           std::uint32_t Transparent) {
+  Sum* __restrict Tw = T.data();
+  for (int X = 0; X < N; ++X) Tw[X] += (Row[X] & ColorBytes) == Transparent ? W : 0;
 }
 
-// One pass over the target rows. Sum is 32-bit when 255 * SW * SH fits, else 64-bit.
+void AccumulatePacked(std::uint32_t* __restrict RB, std::uint32_t* __restrict G, const std::uint32_t* __restrict Row,
+                      int N) {
+  for (int X = 0; X < N; ++X) {
+    const std::uint32_t P = Row[X];
+    RB[X] += P & 0x00FF00FF;
+    G[X] += P >> 8 & 0xFF;
+  }
+}
+
+// One pass over the target rows. Sum is 32-bit when 255 * SH fits, else 64-bit.
 template <class Sum>
 void ResizeRows(TDBitmap& Target, const TDBitmap& Source, TProgressFunc OnProgress, bool HasT,
                 std::uint32_t T) {
@@ -90,10 +124,19 @@ void ResizeRows(TDBitmap& Target, const TDBitmap& Source, TProgressFunc OnProgre
     Cols.Reset(SW);
     for (int K = 0; K < V.Count; ++K) {
       const std::uint32_t* Row = Source.ScanLine(V.First + K);
-      const Sum W = Sum(VW[V.Offset + std::size_t(K)]);
-      AccumulateRow(Cols, Row, SW, W);
-      if (HasT) AccumulateTransparent(Cols, Row, SW, W, T);
+      const std::uint32_t W = VW[V.Offset + std::size_t(K)];
+      if (W == std::uint32_t(NH)) {
+        // 256 rows of bytes fill a 16-bit lane.
+        if (Cols.PackedRows == 256) Cols.Flush(Sum(NH), HasT);
+        AccumulatePacked(Cols.PackedRB.data(), Cols.PackedG.data(), Row, SW);
+        if (HasT) AccumulateTransparent(Cols.PackedT, Row, SW, std::uint32_t(1), T);
+        ++Cols.PackedRows;
+      } else {
+        AccumulateRow(Cols, Row, SW, Sum(W));
+        if (HasT) AccumulateTransparent(Cols.T, Row, SW, Sum(W), T);
+      }
     }
+    Cols.Flush(Sum(NH), HasT);
     std::uint32_t* Out = Target.ScanLine(Y);
     for (int X = 0; X < NW; ++X) {
       const TSpan& H = HSpans[std::size_t(X)];
