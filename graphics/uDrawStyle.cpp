@@ -204,11 +204,11 @@ class TGenerator {
   // The part of each channel that depends on x alone (constants included here).
   void ColumnTerm(int x, std::int64_t T[3]) const {
     const std::int64_t W = FW, H = FH, Wm = FWm, X = x;
-    const std::uint8_t* Spec = Spectrum();
+    const std::uint8_t* Hues = Spectrum();
     switch (FStyle) {
       case 0: {
         const std::int64_t i = X * 1536 / W;
-        return Set(T, Spec[i], Spec[i + 1024], Spec[i + 512]);
+        return Set(T, Hues[i], Hues[i + 1024], Hues[i + 512]);
       }
       case 2:
         return Set(T, 355 - 256 * X / W, 320 - std::abs(2 * X - Wm) * 128 / W, 355 - 256 * (Wm - X) / W);
@@ -240,11 +240,11 @@ class TGenerator {
   // The part of each channel that depends on y alone.
   void RowTerm(int y, std::int64_t T[3]) const {
     const std::int64_t H = FH, Hm = FHm, Y = y;
-    const std::uint8_t* Spec = Spectrum();
+    const std::uint8_t* Hues = Spectrum();
     switch (FStyle) {
       case 1: {
         const std::int64_t i = Y * 1536 / H;
-        return Set(T, Spec[i], Spec[i + 1024], Spec[i + 512]);
+        return Set(T, Hues[i], Hues[i + 1024], Hues[i + 512]);
       }
       case 2: {
         const std::int64_t g = 256 * Y / H;

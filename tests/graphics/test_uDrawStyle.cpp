@@ -191,6 +191,16 @@ TEST(GenerateRGB, BlendsWithThePixelKernels) {
   EXPECT_EQ(B.GetPixel(0, 0) & 0xFFFFFF, 0x404040u);
 }
 
+TEST(GenerateRGB, ChannelsFollowTheSurfaceByteOrder) {
+  TDBitmap B;
+  B.SetSize(2, 1, clBlack);
+  GenerateRGB(B, 16, {0x0000FF, 0, 0, 0}, ef16, nullptr);
+  EXPECT_EQ(B.GetPixel(0, 0) & 0xFFFFFF, Px(0, 0, 255));  // red is stored third
+  B.FRGBOrder = true;
+  GenerateRGB(B, 16, {0x0000FF, 0, 0, 0}, ef16, nullptr);
+  EXPECT_EQ(B.GetPixel(0, 0) & 0xFFFFFF, Px(255, 0, 0));
+}
+
 TEST(GenerateRGB, LeavesTheTransparentColourAlone) {
   for (TEffect Effect : {ef16, ef08, efXor}) {
     TDBitmap B;
