@@ -5,6 +5,8 @@
 // column sums, and the horizontal ones after; the sums are the same integers either way.
 #include <algorithm>
 #include <memory>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "graphics/uDBitmap.h"
@@ -48,14 +50,18 @@ struct TColumnSums {
   std::vector<Sum> B, G, R, T;
   std::vector<std::uint32_t> PackedRB, PackedG, PackedT;
   int PackedRows = 0;
-  void Reset(int N) {
+  // Clears the wide sums for the next band; the packed ones are cleared by every Flush.
+  void Reset(int N, bool HasT) {
+    if (PackedRB.size() != std::size_t(N)) {
+      PackedRB.assign(std::size_t(N), 0);
+      PackedG.assign(std::size_t(N), 0);
+      PackedT.assign(HasT ? std::size_t(N) : 0, 0);
+      T.assign(HasT ? std::size_t(N) : 0, 0);
+    }
     B.assign(std::size_t(N), 0);
     G.assign(std::size_t(N), 0);
     R.assign(std::size_t(N), 0);
-    T.assign(std::size_t(N), 0);
-    PackedRB.assign(std::size_t(N), 0);
-    PackedG.assign(std::size_t(N), 0);
-    PackedT.assign(std::size_t(N), 0);
+    if (HasT) std::fill(T.begin(), T.end(), 0);
     PackedRows = 0;
   }
   // Moves the packed sums, each times Weight, into the wide ones.
@@ -106,25 +112,32 @@ void AccumulatePacked(std::uint32_t* __restrict RB, std::uint32_t* __restrict G,
   }
 }
 
-// One pass over the target rows. Sum is 32-bit when 255 * SH fits, else 64-bit.
-template <class Sum>
-void ResizeRows(TDBitmap& Target, const TDBitmap& Source, TProgressFunc OnProgress, bool HasT,
-                std::uint32_t T) {
-  const int SW = Source.Width(), SH = Source.Height(), NW = Target.Width(), NH = Target.Height();
+// The spans of both axes, shared read-only by every band of target rows.
+struct TResizePlan {
   std::vector<TSpan> HSpans, VSpans;
   std::vector<std::uint32_t> HW, VW;
-  MakeSpans(NW, SW, NW, HSpans, HW);
-  MakeSpans(NH, SH, NH, VSpans, VW);
-  const std::uint64_t Total = std::uint64_t(SW) * std::uint64_t(SH);
-  const std::uint64_t Half = Total / 2;
+  std::uint64_t Total = 0, Half = 0;
+  bool HasT = false;
+  std::uint32_t T = 0;
+};
+
+// Target rows First … Last - 1. Sum is 32-bit when 255 * SH fits, else 64-bit. False when the
+// progress function asked to stop.
+template <class Sum>
+bool ResizeRows(TDBitmap& Target, const TDBitmap& Source, const TResizePlan& Plan, int First, int Last,
+                TProgressFunc OnProgress) {
+  const int SW = Source.Width(), NW = Target.Width(), NH = Target.Height();
+  const bool HasT = Plan.HasT;
+  const std::uint32_t T = Plan.T;
+  const std::uint64_t Total = Plan.Total, Half = Plan.Half;
   TColumnSums<Sum> Cols;
-  for (int Y = 0; Y < NH; ++Y) {
-    if (OnProgress != nullptr && OnProgress(int(std::int64_t(Y) * 1024 / NH))) return;
-    const TSpan& V = VSpans[std::size_t(Y)];
-    Cols.Reset(SW);
+  for (int Y = First; Y < Last; ++Y) {
+    if (OnProgress != nullptr && OnProgress(int(std::int64_t(Y) * 1024 / NH))) return false;
+    const TSpan& V = Plan.VSpans[std::size_t(Y)];
+    Cols.Reset(SW, HasT);
     for (int K = 0; K < V.Count; ++K) {
       const std::uint32_t* Row = Source.ScanLine(V.First + K);
-      const std::uint32_t W = VW[V.Offset + std::size_t(K)];
+      const std::uint32_t W = Plan.VW[V.Offset + std::size_t(K)];
       if (W == std::uint32_t(NH)) {
         // 256 rows of bytes fill a 16-bit lane.
         if (Cols.PackedRows == 256) Cols.Flush(Sum(NH), HasT);
@@ -139,8 +152,8 @@ void ResizeRows(TDBitmap& Target, const TDBitmap& Source, TProgressFunc OnProgre
     Cols.Flush(Sum(NH), HasT);
     std::uint32_t* Out = Target.ScanLine(Y);
     for (int X = 0; X < NW; ++X) {
-      const TSpan& H = HSpans[std::size_t(X)];
-      const std::uint32_t* Wt = HW.data() + H.Offset;
+      const TSpan& H = Plan.HSpans[std::size_t(X)];
+      const std::uint32_t* Wt = Plan.HW.data() + H.Offset;
       std::uint64_t B = 0, G = 0, R = 0, Tw = 0;
       for (int K = 0; K < H.Count; ++K) {
         const std::size_t C = std::size_t(H.First + K);
@@ -158,6 +171,37 @@ void ResizeRows(TDBitmap& Target, const TDBitmap& Source, TProgressFunc OnProgre
       }
     }
   }
+  return true;
+}
+
+// Reading the source is the cost of a large reduction and one core's share of the memory bus
+// is the limit, so large jobs without a progress function split the target rows between
+// helper threads; each writes only its own rows and all are joined before Resize returns.
+constexpr std::uint64_t ParallelSourcePixels = std::uint64_t(1) << 20;
+
+template <class Sum>
+void ResizeAll(TDBitmap& Target, const TDBitmap& Source, const TResizePlan& Plan, TProgressFunc OnProgress) {
+  const int NH = Target.Height();
+  const unsigned Cores = std::max(1u, std::min(4u, std::thread::hardware_concurrency()));
+  const std::uint64_t Pixels = std::uint64_t(Source.Width()) * std::uint64_t(Source.Height());
+  if (OnProgress != nullptr || Cores < 2 || Pixels < ParallelSourcePixels || NH < int(Cores)) {
+    ResizeRows<Sum>(Target, Source, Plan, 0, NH, OnProgress);
+    return;
+  }
+  std::vector<std::thread> Helpers;
+  try {
+    for (unsigned I = 1; I < Cores; ++I) {
+      const int First = int(std::int64_t(NH) * I / Cores), Last = int(std::int64_t(NH) * (I + 1) / Cores);
+      Helpers.emplace_back([&, First, Last] { ResizeRows<Sum>(Target, Source, Plan, First, Last, nullptr); });
+    }
+  } catch (const std::system_error&) {
+    // No thread to be had: this one does the rest.
+    for (unsigned I = unsigned(Helpers.size()) + 1; I < Cores; ++I)
+      ResizeRows<Sum>(Target, Source, Plan, int(std::int64_t(NH) * I / Cores),
+                      int(std::int64_t(NH) * (I + 1) / Cores), nullptr);
+  }
+  ResizeRows<Sum>(Target, Source, Plan, 0, int(NH / Cores), nullptr);
+  for (std::thread& H : Helpers) H.join();
 }
 
 }  // namespace
@@ -185,14 +229,18 @@ void TDBitmap::Resize(int NewWidth, int NewHeight, TProgressFunc OnProgress, con
   Target->FTransparentColor = Source->FTransparentColor;
   Target->FTransparent = Source->FTransparent;
   if (Target->FData != nullptr) {
-    const bool HasT = Target->FTransparent;
-    const std::uint32_t T = HasT ? Target->ColorToPixel(Source->FTransparentColor) : 0;
-    // 32-bit column sums while 255 * SH fits and the row total stays below 2^32 in the 64-bit
-    // horizontal pass; the accumulators are what the vectoriser sees.
+    TResizePlan Plan;
+    MakeSpans(NewWidth, SW, NewWidth, Plan.HSpans, Plan.HW);
+    MakeSpans(NewHeight, SH, NewHeight, Plan.VSpans, Plan.VW);
+    Plan.Total = std::uint64_t(SW) * std::uint64_t(SH);
+    Plan.Half = Plan.Total / 2;
+    Plan.HasT = Target->FTransparent;
+    Plan.T = Plan.HasT ? Target->ColorToPixel(Source->FTransparentColor) : 0;
+    // 32-bit column sums while 255 * SH fits; the horizontal pass is 64-bit either way.
     if (std::uint64_t(SH) * 255 < (std::uint64_t(1) << 32))
-      ResizeRows<std::uint32_t>(*Target, *Source, OnProgress, HasT, T);
+      ResizeAll<std::uint32_t>(*Target, *Source, Plan, OnProgress);
     else
-      ResizeRows<std::uint64_t>(*Target, *Source, OnProgress, HasT, T);
+      ResizeAll<std::uint64_t>(*Target, *Source, Plan, OnProgress);
   }
   if (Temporary) {
     SetSize(NewWidth, NewHeight, clNone);

@@ -184,6 +184,22 @@ bool StopAtHalf(int Progress) {
 }
 }  // namespace
 
+bool NeverStop(int) { return false; }
+
+// Large jobs without a progress function run on several threads; the pixels must not change.
+TEST(DBitmapResize, SplitWorkGivesTheSamePixels) {
+  std::mt19937 Rng(11);
+  TDBitmap S, A, B;
+  Paint(S, 1100, 1000, [&](int, int) { return std::uint32_t(Rng()); });
+  for (bool T : {false, true}) {
+    S.FTransparent = T;
+    S.FTransparentColor = TColor(S.GetPixel(5, 5) & 0xFF00) | (S.GetPixel(5, 5) >> 16 & 0xFF);
+    A.Resize(97, 89, nullptr, &S);
+    B.Resize(97, 89, &NeverStop, &S);
+    EXPECT_EQ(Pixels(A), Pixels(B));
+  }
+}
+
 TEST(DBitmapResize, ProgressCanStopAndEdgeCases) {
   TDBitmap S, D;
   Paint(S, 4, 4, [](int, int) { return Grey(200); });
