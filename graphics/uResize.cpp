@@ -45,49 +45,46 @@ void MakeSpans(int Target, int Cell, int Unit, std::vector<TSpan>& Spans, std::v
 // green, red and transparent weight. Rows that lie wholly inside the target row (weight = NH)
 // are first summed unweighted into packed lanes (blue and red in 16-bit halves), which needs
 // only adds and masks, and multiplied by NH once; at most two rows a band carry other weights.
+// The band is walked in blocks of columns so that the packed sums stay in the first-level cache.
+constexpr int ColumnBlock = 512;
+
 template <class Sum>
 struct TColumnSums {
   std::vector<Sum> B, G, R, T;
-  std::vector<std::uint32_t> PackedRB, PackedG, PackedT;
-  int PackedRows = 0;
-  // Clears the wide sums for the next band; the packed ones are cleared by every Flush.
+  std::uint32_t PackedRB[ColumnBlock], PackedG[ColumnBlock], PackedT[ColumnBlock];
+
   void Reset(int N, bool HasT) {
-    if (PackedRB.size() != std::size_t(N)) {
-      PackedRB.assign(std::size_t(N), 0);
-      PackedG.assign(std::size_t(N), 0);
-      PackedT.assign(HasT ? std::size_t(N) : 0, 0);
-      T.assign(HasT ? std::size_t(N) : 0, 0);
-    }
     B.assign(std::size_t(N), 0);
     G.assign(std::size_t(N), 0);
     R.assign(std::size_t(N), 0);
-    if (HasT) std::fill(T.begin(), T.end(), 0);
-    PackedRows = 0;
+    T.assign(HasT ? std::size_t(N) : 0, 0);
   }
-  // Moves the packed sums, each times Weight, into the wide ones.
-  void Flush(Sum Weight, bool HasT) {
-    if (PackedRows == 0) return;
-    const std::size_t N = B.size();
-    for (std::size_t X = 0; X < N; ++X) {
-      B[X] += Weight * (PackedRB[X] & 0xFFFF);
-      R[X] += Weight * (PackedRB[X] >> 16);
-      G[X] += Weight * PackedG[X];
-      PackedRB[X] = PackedG[X] = 0;
+  void ClearPacked() {
+    std::fill(std::begin(PackedRB), std::end(PackedRB), 0);
+    std::fill(std::begin(PackedG), std::end(PackedG), 0);
+    std::fill(std::begin(PackedT), std::end(PackedT), 0);
+  }
+  // Moves the packed sums of columns X0 … X0 + N - 1, each times Weight, into the wide ones.
+  void Flush(int X0, int N, Sum Weight, bool HasT) {
+    Sum* __restrict Bw = B.data() + X0;
+    Sum* __restrict Gw = G.data() + X0;
+    Sum* __restrict Rw = R.data() + X0;
+    for (int X = 0; X < N; ++X) {
+      Bw[X] += Weight * (PackedRB[X] & 0xFFFF);
+      Rw[X] += Weight * (PackedRB[X] >> 16);
+      Gw[X] += Weight * PackedG[X];
     }
-    if (HasT)
-      for (std::size_t X = 0; X < N; ++X) {
-        T[X] += Weight * PackedT[X];
-        PackedT[X] = 0;
-      }
-    PackedRows = 0;
+    if (HasT) {
+      Sum* __restrict Tw = T.data() + X0;
+      for (int X = 0; X < N; ++X) Tw[X] += Weight * PackedT[X];
+    }
+    ClearPacked();
   }
 };
 
 template <class Sum>
-void AccumulateRow(TColumnSums<Sum>& Cols, const std::uint32_t* __restrict Row, int N, Sum W) {
-  Sum* __restrict B = Cols.B.data();
-  Sum* __restrict G = Cols.G.data();
-  Sum* __restrict R = Cols.R.data();
+void AccumulateRow(Sum* __restrict B, Sum* __restrict G, Sum* __restrict R, const std::uint32_t* __restrict Row,
+                   int N, Sum W) {
   for (int X = 0; X < N; ++X) {
     const std::uint32_t P = Row[X];
     B[X] += W * (P & 0xFF);
@@ -97,9 +94,8 @@ void AccumulateRow(TColumnSums<Sum>& Cols, const std::uint32_t* __restrict Row, 
 }
 
 template <class Sum>
-void AccumulateTransparent(std::vector<Sum>& T, const std::uint32_t* __restrict Row, int N, Sum W,
+void AccumulateTransparent(Sum* __restrict Tw, const std::uint32_t* __restrict Row, int N, Sum W,
                            std::uint32_t Transparent) {
-  Sum* __restrict Tw = T.data();
   for (int X = 0; X < N; ++X) Tw[X] += (Row[X] & ColorBytes) == Transparent ? W : 0;
 }
 
@@ -119,6 +115,19 @@ struct TResizePlan {
   std::uint64_t Total = 0, Half = 0;
   bool HasT = false;
   std::uint32_t T = 0;
+  // Division by Total as a multiplication by ceil(2^64 / Total), exact for every dividend below
+  // 2^64 / Total; dividends here stay below 256 * Total, so it serves while Total <= 2^28.
+  std::uint64_t Reciprocal = 0;
+
+  void SetTotal(std::uint64_t Value) {
+    Total = Value;
+    Half = Value / 2;
+    Reciprocal = Value <= (std::uint64_t(1) << 28) ? ~std::uint64_t(0) / Value + 1 : 0;
+  }
+  std::uint32_t Divide(std::uint64_t Dividend) const {
+    if (Reciprocal == 0) return std::uint32_t(Dividend / Total);
+    return std::uint32_t((static_cast<unsigned __int128>(Dividend) * Reciprocal) >> 64);
+  }
 };
 
 // Target rows First … Last - 1. Sum is 32-bit when 255 * SH fits, else 64-bit. False when the
@@ -129,27 +138,36 @@ bool ResizeRows(TDBitmap& Target, const TDBitmap& Source, const TResizePlan& Pla
   const int SW = Source.Width(), NW = Target.Width(), NH = Target.Height();
   const bool HasT = Plan.HasT;
   const std::uint32_t T = Plan.T;
-  const std::uint64_t Total = Plan.Total, Half = Plan.Half;
-  TColumnSums<Sum> Cols;
+  const std::uint64_t Half = Plan.Half;
+  auto Sums = std::make_unique<TColumnSums<Sum>>();
+  TColumnSums<Sum>& Cols = *Sums;
+  Cols.ClearPacked();
   for (int Y = First; Y < Last; ++Y) {
     if (OnProgress != nullptr && OnProgress(int(std::int64_t(Y) * 1024 / NH))) return false;
     const TSpan& V = Plan.VSpans[std::size_t(Y)];
     Cols.Reset(SW, HasT);
-    for (int K = 0; K < V.Count; ++K) {
-      const std::uint32_t* Row = Source.ScanLine(V.First + K);
-      const std::uint32_t W = Plan.VW[V.Offset + std::size_t(K)];
-      if (W == std::uint32_t(NH)) {
-        // 256 rows of bytes fill a 16-bit lane.
-        if (Cols.PackedRows == 256) Cols.Flush(Sum(NH), HasT);
-        AccumulatePacked(Cols.PackedRB.data(), Cols.PackedG.data(), Row, SW);
-        if (HasT) AccumulateTransparent(Cols.PackedT, Row, SW, std::uint32_t(1), T);
-        ++Cols.PackedRows;
-      } else {
-        AccumulateRow(Cols, Row, SW, Sum(W));
-        if (HasT) AccumulateTransparent(Cols.T, Row, SW, Sum(W), T);
+    for (int X0 = 0; X0 < SW; X0 += ColumnBlock) {
+      const int N = std::min(ColumnBlock, SW - X0);
+      int PackedRows = 0;
+      for (int K = 0; K < V.Count; ++K) {
+        const std::uint32_t* Row = Source.ScanLine(V.First + K) + X0;
+        const std::uint32_t W = Plan.VW[V.Offset + std::size_t(K)];
+        if (W == std::uint32_t(NH)) {
+          // 256 rows of bytes fill a 16-bit lane.
+          if (PackedRows == 256) {
+            Cols.Flush(X0, N, Sum(NH), HasT);
+            PackedRows = 0;
+          }
+          AccumulatePacked(Cols.PackedRB, Cols.PackedG, Row, N);
+          if (HasT) AccumulateTransparent(Cols.PackedT, Row, N, std::uint32_t(1), T);
+          ++PackedRows;
+        } else {
+          AccumulateRow(Cols.B.data() + X0, Cols.G.data() + X0, Cols.R.data() + X0, Row, N, Sum(W));
+          if (HasT) AccumulateTransparent(Cols.T.data() + X0, Row, N, Sum(W), T);
+        }
       }
+      if (PackedRows > 0) Cols.Flush(X0, N, Sum(NH), HasT);
     }
-    Cols.Flush(Sum(NH), HasT);
     std::uint32_t* Out = Target.ScanLine(Y);
     for (int X = 0; X < NW; ++X) {
       const TSpan& H = Plan.HSpans[std::size_t(X)];
@@ -166,8 +184,8 @@ bool ResizeRows(TDBitmap& Target, const TDBitmap& Source, const TResizePlan& Pla
         Out[X] = T;
       } else {
         // Sums are non-negative, so this is the rounding of DivRound64.
-        Out[X] = (Out[X] & 0xFF000000u) | std::uint32_t((B + Half) / Total) |
-                 std::uint32_t((G + Half) / Total) << 8 | std::uint32_t((R + Half) / Total) << 16;
+        Out[X] = (Out[X] & 0xFF000000u) | Plan.Divide(B + Half) | Plan.Divide(G + Half) << 8 |
+                 Plan.Divide(R + Half) << 16;
       }
     }
   }
@@ -232,8 +250,7 @@ void TDBitmap::Resize(int NewWidth, int NewHeight, TProgressFunc OnProgress, con
     TResizePlan Plan;
     MakeSpans(NewWidth, SW, NewWidth, Plan.HSpans, Plan.HW);
     MakeSpans(NewHeight, SH, NewHeight, Plan.VSpans, Plan.VW);
-    Plan.Total = std::uint64_t(SW) * std::uint64_t(SH);
-    Plan.Half = Plan.Total / 2;
+    Plan.SetTotal(std::uint64_t(SW) * std::uint64_t(SH));
     Plan.HasT = Target->FTransparent;
     Plan.T = Plan.HasT ? Target->ColorToPixel(Source->FTransparentColor) : 0;
     // 32-bit column sums while 255 * SH fits; the horizontal pass is 64-bit either way.
