@@ -7,6 +7,7 @@
 
 #include "graphics/uDBitmap.h"
 #include "graphics/uMath.h"
+#include "platform/pImage.h"
 
 namespace {
 
@@ -300,4 +301,21 @@ TEST(DBitmapQt, ImagesAreUprightBothWays) {
   }
   EXPECT_EQ(Screen.pixel(3, 3), qRgb(200, 100, 7));
   EXPECT_EQ(Screen.pixel(0, 0), qRgb(0, 0, 0));
+}
+
+// The canvas path: Qt paints straight into the pixel block through a flipped painter.
+TEST(DBitmapQt, WrappedBlockPaintsUpright) {
+  TDBitmap B;
+  B.SetSize(4, 3, clBlack);
+  QImage Wrapped = WrapPixels(B.Block(), B.Width(), B.Height(), B.ByteX());
+  ASSERT_EQ(Wrapped.constBits(), B.Block());
+  {
+    QPainter P(&Wrapped);
+    FlipPainter(P, B.Height());
+    P.fillRect(1, 0, 2, 1, QColor(255, 0, 0));
+  }
+  EXPECT_EQ(B.GetPixel(1, 0) & 0xFFFFFF, Px(255, 0, 0));
+  EXPECT_EQ(B.GetPixel(2, 0) & 0xFFFFFF, Px(255, 0, 0));
+  EXPECT_EQ(B.GetPixel(1, 2), Px(0, 0, 0));
+  EXPECT_EQ(B.GetPixel(0, 0), Px(0, 0, 0));
 }
