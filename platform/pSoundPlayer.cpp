@@ -133,7 +133,7 @@ bool OpenDevice() {
   // Images from files that lie about their sizes still play as far as their samples go.
   SDL_SetHint(SDL_HINT_WAVE_RIFF_CHUNK_SIZE, "maximum");
   SDL_SetHint(SDL_HINT_WAVE_TRUNCATION, "dropframe");
-  SDL_SetHint(SDL_HINT_WAVE_FACT_CHUNK, "ignore");
+  SDL_SetHint(SDL_HINT_WAVE_FACT_CHUNK, "truncate");
   return true;
 }
 

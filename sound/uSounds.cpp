@@ -85,6 +85,8 @@ void RegisterSoundOptions() {
 void PlaySoundByIndex(int Index) {
   if (!SoundsEnabled) return;
   RegisterSoundOptions();
+  // The options just read may have switched all sounds off.
+  if (!SoundsEnabled) return;
   TSound* s = SoundAt(Index);
   if (s == nullptr || !s->Enabled) return;
   if (s->FileName.empty()) {
@@ -111,6 +113,8 @@ void PositionGains(int X, int Width, std::int32_t& GainLeft, std::int32_t& GainR
 void PlaySoundAt(int Index, int X, int Width) {
   if (!SoundsEnabled) return;
   RegisterSoundOptions();
+  // The options just read may have switched all sounds off.
+  if (!SoundsEnabled) return;
   TSound* s = SoundAt(Index);
   if (s == nullptr || !s->Enabled) return;
   // No file is the default sound, as for PlaySoundByIndex, not the program folder as a wave.
