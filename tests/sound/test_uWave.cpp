@@ -497,3 +497,17 @@ TEST(WaveFiles, SoxFixturesLoad) {
     EXPECT_NEAR(double(w.GetLength()), c.rate == 8000 ? 50 : 100, 1) << c.file;
   }
 }
+
+TEST(WaveLoad, UnknownIdsAreNamedOnceAndAFewAtMost) {
+  FakeLog log;
+  FakeDialog dialog;
+  std::vector<TBytes> chunks{Chunk("fmt ", FmtBody(1, 1, 8000, 16))};
+  for (const char* id : {"junk", "junk", "bext", "cue ", "smpl", "inst", "PAD "}) chunks.push_back(Chunk(id, {0, 0}));
+  chunks.push_back(Chunk("data", Samples16({1})));
+  LOAD(w, Riff(chunks));
+  EXPECT_EQ(Reports(log), (std::vector<std::string>{"Unknown chunk id 'junk' in file 'x.wav'!",
+                                                    "Unknown chunk id 'bext' in file 'x.wav'!",
+                                                    "Unknown chunk id 'cue ' in file 'x.wav'!",
+                                                    "Unknown chunk id 'smpl' in file 'x.wav'!"}));
+  EXPECT_EQ(w.DataSize, 2u);
+}
