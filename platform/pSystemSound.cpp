@@ -91,6 +91,7 @@ size_t ReadMem(void* ptr, size_t size, size_t nmemb, void* source) {
   if (size == 0) return 0;
   const std::size_t left = s->Bytes->size() - s->Position;
   const std::size_t n = std::min(nmemb, left / size);
+  if (n == 0) return 0;
   std::memcpy(ptr, s->Bytes->data() + s->Position, n * size);
   s->Position += n * size;
   return n;
