@@ -22,8 +22,8 @@ struct TEventMap {
   std::vector<std::string_view> Theme;  // tried in order
 };
 
-// System event names mapped to the freedesktop sound naming; events without a counterpart in
-// the naming specification are silent.
+// System event names mapped to the freedesktop sound names; an event the theme has no file for
+// is silent.
 const TEventMap EventMap[] = {
     {"SystemAsterisk", {"dialog-information", "complete"}},
     {"Close", {"window-close"}},
