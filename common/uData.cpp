@@ -51,8 +51,6 @@ void TData::SetCount(int Count) {
   }
 }
 
-void* TData::Add() { return Insert(FCount); }
-
 void* TData::Insert(int Index) {
   if (Index < 0) return nullptr;
   if (Index == std::numeric_limits<int>::max() || FCount == std::numeric_limits<int>::max())
@@ -85,13 +83,6 @@ void* TData::Get(int Index) const {
 void* TData::GetFirst() {
   FIterIndex = 0;
   return Get(0);
-}
-
-void TData::GetNext(void*& P) {
-  ++FIterIndex;
-  if (!P) return;
-  auto* next = static_cast<std::byte*>(P) + FSlotSize;
-  P = next >= Slot(FCount) ? nullptr : next;
 }
 
 void* TData::GetLast() const { return Get(FCount - 1); }
