@@ -1,13 +1,17 @@
 #include "storage/uDIniFile.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
 
 #include "common/uMsg.h"
 #include "common/uStrings.h"
 #include "expr/uInputFormat.h"
 #include "expr/uOutputFormat.h"
 #include "expr/uParserMsg.h"
+#include "storage/uCharset.h"
 #include "storage/uFiles.h"
 #include "storage/uLog.h"
 #include "storage/uWatch.h"
@@ -60,18 +64,29 @@ void TDIniFile::Parse(std::string_view Text, std::vector<TIniSection>& Sections)
   }
 }
 
+// The file's text as UTF-8: valid UTF-8 as it is, anything else read as windows-1250.
+static bool ReadIniText(const std::string& FileName, std::string& Text) {
+  std::string bytes;
+  if (!ReadBufferFromFile(FileName, bytes)) return false;
+  // A byte-order mark cut short would otherwise become part of the first section's name.
+  if (bytes.starts_with("\xEF\xBB")) bytes.erase(0, 2);
+  Text = DecodeSystemText(bytes);
+  return true;
+}
+
 void TDIniFile::Load(const std::string& FileName) {
   FSections.clear();
   FChanges.clear();
   FFileText.clear();
-  if (!FileExists(FileName)) {
+  struct stat st;
+  if (stat(FileName.c_str(), &st) != 0 && errno == ENOENT) {
     FLoaded = true;
     FSaved = true;
     return;
   }
   std::string text;
-  if (!ReadStringFromFile(FileName, text)) {
-    FLoaded = false;  // the next access tries again
+  if (!ReadIniText(FileName, text)) {
+    FLoaded = false;  // the next access tries again; nothing is written meanwhile
     return;
   }
   Parse(text, FSections);
@@ -117,7 +132,7 @@ bool TDIniFile::Save() {
   // Another program saved the file since we read it: take its content and replay our own
   // changes on top, so that neither loses the keys it wrote.
   std::string onDisk;
-  if (FileExists(FFileName) && ReadStringFromFile(FFileName, onDisk) && onDisk != FFileText) {
+  if (FileExists(FFileName) && ReadIniText(FFileName, onDisk) && onDisk != FFileText) {
     std::vector<TChange> changes = std::move(FChanges);
     Parse(onDisk, FSections);
     FChanges.clear();
@@ -499,24 +514,6 @@ static int HexDigit(char c) {
   return -1;
 }
 
-static void AppendUtf8(std::string& Out, std::uint32_t Code) {
-  if (Code < 0x80) {
-    Out += char(Code);
-  } else if (Code < 0x800) {
-    Out += char(0xC0 | (Code >> 6));
-    Out += char(0x80 | (Code & 0x3F));
-  } else if (Code < 0x10000) {
-    Out += char(0xE0 | (Code >> 12));
-    Out += char(0x80 | ((Code >> 6) & 0x3F));
-    Out += char(0x80 | (Code & 0x3F));
-  } else {
-    Out += char(0xF0 | (Code >> 18));
-    Out += char(0x80 | ((Code >> 12) & 0x3F));
-    Out += char(0x80 | ((Code >> 6) & 0x3F));
-    Out += char(0x80 | (Code & 0x3F));
-  }
-}
-
 std::string UnescapeText(std::string_view Text) {
   std::string out;
   out.reserve(Text.size());
@@ -552,7 +549,7 @@ std::string UnescapeText(std::string_view Text) {
         else if (e == 'x')
           out += char(code);
         else
-          AppendUtf8(out, code);
+          AppendUTF8(out, char32_t(code));
         break;
       }
       default:
