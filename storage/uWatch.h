@@ -1,0 +1,25 @@
+// Files the program keeps in memory and saves itself, watched for changes made by others.
+// Whenever the application becomes active the last-write times are compared and the user is
+// asked whether a changed file should be reloaded.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+using TReloadFile = std::function<void(const std::string& FileName)>;
+
+// Remembers the file's present last-write time (0 when it does not exist) and the routine
+// that reloads it. The first call hooks the application-activated notification.
+void WatchFile(const std::string& FileName, TReloadFile OnReload);
+// Forgets the first record of the same file.
+void UnwatchFile(const std::string& FileName);
+// Compares the watched files' times and asks about each changed one. Runs on every activation;
+// an activation during a pass (the question itself causes one) adds exactly one more pass.
+void CheckWatchedFiles();
+// Unhooks the notification and forgets every file (program end).
+void DoneWatchedFiles();
+int WatchedFileCount();
+
+// The question asked about a changed file.
+std::string WatchedFileQuestion(const std::string& FileName, std::int64_t LastWriteNs);
