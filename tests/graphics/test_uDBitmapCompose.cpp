@@ -100,6 +100,20 @@ TEST(DBitmapBmp, TransparentSourceSkipsItsColour) {
   EXPECT_EQ(Pixels(D), (std::vector<std::uint32_t>{Px(10, 20, 30, 5), Px(0, 0, 255), Px(10, 20, 30, 5)}));
 }
 
+// Full-width rows of both bitmaps are drawn as one span.
+TEST(DBitmapBmp, WholeRowsAsOneSpan) {
+  TDBitmap Source, D;
+  Paint(Source, 5, 4, [](int X, int Y) { return Px(X * 10, Y * 10, 100); });
+  Paint(D, 5, 6, [](int X, int Y) { return Px(200, X + Y, 0, 9); });
+  D.Bmp(0, 1, &Source, 0, 1, 4, 3, ef08);
+  for (int Y = 0; Y < 6; ++Y)
+    for (int X = 0; X < 5; ++X) {
+      const std::uint32_t Old = Px(200, X + Y, 0, 9);
+      const std::uint32_t Want = Y >= 1 && Y <= 3 ? Px((200 + X * 10) / 2, (X + Y + Y * 10) / 2, 50, 9) : Old;
+      ASSERT_EQ(D.GetPixel(X, Y), Want) << X << "," << Y;
+    }
+}
+
 TEST(DBitmapBmp, OntoItselfReadsTheOldPixels) {
   TDBitmap B;
   Paint(B, 4, 4, [](int X, int Y) { return Px(X, Y, 0); });
