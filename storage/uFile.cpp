@@ -18,6 +18,7 @@
 
 #include "common/uMsg.h"
 #include "common/uStrings.h"
+#include "expr/uOutputFormat.h"
 #include "storage/uCharset.h"
 #include "storage/uFiles.h"
 
@@ -53,31 +54,6 @@ std::string FileModeName(TFileMode Mode) {
 }
 
 namespace {
-
-// Stands in for BToStr of the number formatting unit until that exists: "1 byte", "1023 bytes",
-// "1.5 KiB", "10 KiB" (binary units, 2/1/0 decimals below 10/100/more units, no trailing zeros).
-std::string ByteSizeText(std::int64_t bytes) {
-  std::uint64_t v = bytes < 0 ? 0 - static_cast<std::uint64_t>(bytes) : static_cast<std::uint64_t>(bytes);
-  std::string sign = bytes < 0 ? "-" : "";
-  if (v < 1024) return sign + std::to_string(v) + (v == 1 ? " byte" : " bytes");
-  static const char Units[] = "KMGTPE";
-  int u = 0;
-  long double unit = 1024;
-  while (u < 5 && v >= unit * 1024) {
-    unit *= 1024;
-    ++u;
-  }
-  long double x = v / unit;
-  int decimals = x < 10 ? 2 : x < 100 ? 1 : 0;
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*Lf", decimals, x);
-  std::string s = text;
-  if (s.find('.') != std::string::npos) {
-    while (s.back() == '0') s.pop_back();
-    if (s.back() == '.') s.pop_back();
-  }
-  return sign + s + " " + Units[u] + "iB";
-}
 
 // Offset of the first CR or LF in p[0..n), or n. Many bytes at a time: finding the line end
 // must not cost more than copying the line.
@@ -346,7 +322,7 @@ bool TFile::ReadAt(std::int64_t Pos, void* Buffer, std::int64_t Count, std::int6
     if (err == 0) {
       Got = done;
       if (done == Count) {
-        MainLogAdd("Reading " + ByteSizeText(Count) + " from " + FTempFileName, mlDebug);
+        MainLogAdd("Reading " + BToStr(Count) + " from " + FTempFileName, mlDebug);
         return true;
       }
       Warning("Reading only " + std::to_string(done) + "/" + std::to_string(Count) + " from " + FTempFileName);
@@ -377,7 +353,7 @@ bool TFile::WriteAt(std::int64_t Pos, const void* Buffer, std::int64_t Count, st
     if (err == 0) {
       Done = done;
       if (done == Count) {
-        MainLogAdd("Writing " + ByteSizeText(Count) + " to " + FTempFileName, mlDebug);
+        MainLogAdd("Writing " + BToStr(Count) + " to " + FTempFileName, mlDebug);
         return true;
       }
       FWriteFailed = true;
