@@ -29,7 +29,7 @@ struct TVoice {
   std::uint8_t* Buffer = nullptr;  // from SDL_LoadWAV_RW
   std::uint32_t Length = 0;
   std::uint32_t Position = 0;
-  SDL_AudioSpec Spec{};
+  SDL_AudioSpec SourceFormat{};
   int SourceFrameBytes = 0;
   SDL_AudioStream* Stream = nullptr;
   bool Flushed = false;
@@ -62,7 +62,7 @@ int CopyDirect(TVoice& v, std::uint8_t* out, int frames) {
   const std::uint32_t left = (v.Length - v.Position) / std::uint32_t(v.SourceFrameBytes);
   const int n = int(std::min<std::uint32_t>(std::uint32_t(frames), left));
   const std::uint8_t* src = v.Buffer + v.Position;
-  if (v.Spec.channels == 2) {
+  if (v.SourceFormat.channels == 2) {
     std::memcpy(out, src, std::size_t(n) * DeviceFrameBytes);
   } else {
     for (int i = 0; i < n; ++i) {
@@ -171,16 +171,16 @@ bool SoundPlayerPlay(std::span<const std::uint8_t> Image, std::string& Error) {
     return false;
   }
   auto* v = new TVoice;
-  if (SDL_LoadWAV_RW(rw, 1, &v->Spec, &v->Buffer, &v->Length) == nullptr) {
+  if (SDL_LoadWAV_RW(rw, 1, &v->SourceFormat, &v->Buffer, &v->Length) == nullptr) {
     Error = SDL_GetError();
     delete v;
     return false;
   }
-  v->SourceFrameBytes = int(SDL_AUDIO_BITSIZE(v->Spec.format) / 8) * v->Spec.channels;
-  const bool direct = v->Spec.format == AUDIO_S16SYS && v->Spec.freq == Obtained.freq &&
-                      (v->Spec.channels == 1 || v->Spec.channels == 2);
+  v->SourceFrameBytes = int(SDL_AUDIO_BITSIZE(v->SourceFormat.format) / 8) * v->SourceFormat.channels;
+  const bool direct = v->SourceFormat.format == AUDIO_S16SYS && v->SourceFormat.freq == Obtained.freq &&
+                      (v->SourceFormat.channels == 1 || v->SourceFormat.channels == 2);
   if (!direct) {
-    v->Stream = SDL_NewAudioStream(v->Spec.format, v->Spec.channels, v->Spec.freq, AUDIO_S16SYS,
+    v->Stream = SDL_NewAudioStream(v->SourceFormat.format, v->SourceFormat.channels, v->SourceFormat.freq, AUDIO_S16SYS,
                                    DeviceChannels, Obtained.freq);
     if (v->Stream == nullptr) {
       Error = SDL_GetError();
