@@ -1,0 +1,234 @@
+#include "platform/pSoundPlayer.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <climits>
+#include <cstring>
+
+#include "common/uLogger.h"
+
+int SoundDeviceFrequency = 44100;
+int SoundDeviceBufferFrames = 512;
+
+namespace {
+
+constexpr int DeviceChannels = 2;
+constexpr int DeviceFrameBytes = DeviceChannels * 2;
+// Source bytes handed to a conversion stream per step; small enough to keep the callback short.
+constexpr int StreamStepFrames = 1024;
+
+// One decoded sound. Either the samples are 16-bit at the device's rate and are copied
+// straight (mono doubled to both sides), or a conversion stream turns them into the device's
+// format. SDL's float pipeline would scale 16-bit samples by 32767/32768, so the common case
+// bypasses it and plays the samples bit for bit.
+struct TVoice {
+  std::uint8_t* Buffer = nullptr;  // from SDL_LoadWAV_RW
+  std::uint32_t Length = 0;
+  std::uint32_t Position = 0;
+  SDL_AudioSpec Spec{};
+  int SourceFrameBytes = 0;
+  SDL_AudioStream* Stream = nullptr;
+  bool Flushed = false;
+  bool Finished = false;
+  bool Announced = false;
+  std::uint64_t Id = 0;
+
+  ~TVoice() {
+    if (Stream != nullptr) SDL_FreeAudioStream(Stream);
+    if (Buffer != nullptr) SDL_FreeWAV(Buffer);
+  }
+};
+
+bool AudioInitialised = false;
+bool DeviceFailed = false;
+SDL_AudioDeviceID Device = 0;
+SDL_AudioSpec Obtained{};
+TVoice* Current = nullptr;  // owned; touched by the callback only under the device lock
+std::uint64_t PlayCounter = 0;
+std::atomic<std::uint64_t> StartedId{0};
+std::atomic<std::uint64_t> StartedNs{0};
+
+std::uint64_t NowNs() {
+  using namespace std::chrono;
+  return static_cast<std::uint64_t>(
+      duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+int CopyDirect(TVoice& v, std::uint8_t* out, int frames) {
+  const std::uint32_t left = (v.Length - v.Position) / std::uint32_t(v.SourceFrameBytes);
+  const int n = int(std::min<std::uint32_t>(std::uint32_t(frames), left));
+  const std::uint8_t* src = v.Buffer + v.Position;
+  if (v.Spec.channels == 2) {
+    std::memcpy(out, src, std::size_t(n) * DeviceFrameBytes);
+  } else {
+    for (int i = 0; i < n; ++i) {
+      std::memcpy(out + i * 4, src + i * 2, 2);
+      std::memcpy(out + i * 4 + 2, src + i * 2, 2);
+    }
+  }
+  v.Position += std::uint32_t(n) * std::uint32_t(v.SourceFrameBytes);
+  if (v.Position + std::uint32_t(v.SourceFrameBytes) > v.Length) v.Finished = true;
+  return n * DeviceFrameBytes;
+}
+
+int CopyConverted(TVoice& v, std::uint8_t* out, int len) {
+  while (!v.Flushed && SDL_AudioStreamAvailable(v.Stream) < len) {
+    const std::uint32_t step = std::uint32_t(StreamStepFrames * v.SourceFrameBytes);
+    std::uint32_t n = std::min(step, v.Length - v.Position);
+    n -= n % std::uint32_t(v.SourceFrameBytes);
+    if (n == 0 || SDL_AudioStreamPut(v.Stream, v.Buffer + v.Position, int(n)) != 0) {
+      SDL_AudioStreamFlush(v.Stream);
+      v.Flushed = true;
+      break;
+    }
+    v.Position += n;
+  }
+  int got = SDL_AudioStreamGet(v.Stream, out, len);
+  if (got < 0) got = 0;
+  got -= got % DeviceFrameBytes;
+  if (v.Flushed && SDL_AudioStreamAvailable(v.Stream) == 0) v.Finished = true;
+  return got;
+}
+
+void SDLCALL Callback(void*, Uint8* out, int len) {
+  int written = 0;
+  TVoice* v = Current;
+  if (v != nullptr && !v->Finished) {
+    written = v->Stream != nullptr ? CopyConverted(*v, out, len) : CopyDirect(*v, out, len / DeviceFrameBytes);
+    if (written > 0 && !v->Announced) {
+      v->Announced = true;
+      StartedNs.store(NowNs(), std::memory_order_relaxed);
+      StartedId.store(v->Id, std::memory_order_release);
+    }
+  }
+  if (written < len) std::memset(out + written, Obtained.silence, std::size_t(len - written));
+}
+
+bool OpenDevice() {
+  if (Device != 0) return true;
+  if (DeviceFailed) return false;
+  if (!AudioInitialised) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      DeviceFailed = true;
+      MainLogAdd(std::string("No sound device, sounds stay silent: ") + SDL_GetError(), mlWarning);
+      return false;
+    }
+    AudioInitialised = true;
+  }
+  SDL_AudioSpec want{};
+  want.freq = SoundDeviceFrequency;
+  want.format = AUDIO_S16SYS;
+  want.channels = DeviceChannels;
+  want.samples = Uint16(std::clamp(SoundDeviceBufferFrames, 64, 8192));
+  want.callback = Callback;
+  Device = SDL_OpenAudioDevice(nullptr, 0, &want, &Obtained, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  if (Device == 0) {
+    DeviceFailed = true;
+    MainLogAdd(std::string("No sound device, sounds stay silent: ") + SDL_GetError(), mlWarning);
+    return false;
+  }
+  // Images from files that lie about their sizes still play as far as their samples go.
+  SDL_SetHint(SDL_HINT_WAVE_RIFF_CHUNK_SIZE, "maximum");
+  SDL_SetHint(SDL_HINT_WAVE_TRUNCATION, "dropframe");
+  SDL_SetHint(SDL_HINT_WAVE_FACT_CHUNK, "truncate");
+  return true;
+}
+
+// Swaps the playing voice under the device lock; the old one is freed outside it.
+void Replace(TVoice* v) {
+  TVoice* old = nullptr;
+  if (Device != 0) {
+    SDL_LockAudioDevice(Device);
+    old = Current;
+    Current = v;
+    SDL_UnlockAudioDevice(Device);
+    if (v != nullptr) SDL_PauseAudioDevice(Device, 0);
+  } else {
+    old = Current;
+    Current = v;
+  }
+  delete old;
+}
+
+}  // namespace
+
+bool SoundPlayerPlay(std::span<const std::uint8_t> Image, std::string& Error) {
+  Error.clear();
+  if (!OpenDevice()) return true;
+  if (Image.size() > std::size_t(INT_MAX)) {
+    Error = "wave image too large";
+    return false;
+  }
+  SDL_RWops* rw = SDL_RWFromConstMem(Image.data(), int(Image.size()));
+  if (rw == nullptr) {
+    Error = SDL_GetError();
+    return false;
+  }
+  auto* v = new TVoice;
+  if (SDL_LoadWAV_RW(rw, 1, &v->Spec, &v->Buffer, &v->Length) == nullptr) {
+    Error = SDL_GetError();
+    delete v;
+    return false;
+  }
+  v->SourceFrameBytes = int(SDL_AUDIO_BITSIZE(v->Spec.format) / 8) * v->Spec.channels;
+  const bool direct = v->Spec.format == AUDIO_S16SYS && v->Spec.freq == Obtained.freq &&
+                      (v->Spec.channels == 1 || v->Spec.channels == 2);
+  if (!direct) {
+    v->Stream = SDL_NewAudioStream(v->Spec.format, v->Spec.channels, v->Spec.freq, AUDIO_S16SYS,
+                                   DeviceChannels, Obtained.freq);
+    if (v->Stream == nullptr) {
+      Error = SDL_GetError();
+      delete v;
+      return false;
+    }
+  }
+  if (v->SourceFrameBytes <= 0 || v->Length < std::uint32_t(v->SourceFrameBytes)) v->Finished = true;
+  v->Id = ++PlayCounter;
+  Replace(v);
+  return true;
+}
+
+void SoundPlayerStop() { Replace(nullptr); }
+
+bool SoundPlayerBusy() {
+  if (Device == 0) return false;
+  SDL_LockAudioDevice(Device);
+  const bool busy = Current != nullptr && !Current->Finished;
+  SDL_UnlockAudioDevice(Device);
+  return busy;
+}
+
+bool SoundPlayerDevice(TSoundDeviceFormat& Format) {
+  if (!OpenDevice()) return false;
+  Format.Frequency = Obtained.freq;
+  Format.Channels = Obtained.channels;
+  Format.BufferFrames = Obtained.samples;
+  return true;
+}
+
+void SoundPlayerClose() {
+  if (Device != 0) {
+    SDL_CloseAudioDevice(Device);
+    Device = 0;
+  }
+  delete Current;
+  Current = nullptr;
+  if (AudioInitialised) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    AudioInitialised = false;
+  }
+  DeviceFailed = false;
+}
+
+std::uint64_t SoundPlayerLastPlayId() { return PlayCounter; }
+
+bool SoundPlayerStarted(std::uint64_t PlayId, std::uint64_t& Ns) {
+  if (StartedId.load(std::memory_order_acquire) < PlayId) return false;
+  Ns = StartedNs.load(std::memory_order_relaxed);
+  return true;
+}
+
+std::uint64_t SoundPlayerClockNs() { return NowNs(); }
