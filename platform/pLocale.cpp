@@ -1,0 +1,202 @@
+#include "platform/pLocale.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+
+#include <cmath>
+#include <optional>
+
+namespace {
+
+// Reads a leading decimal number of a grouping field; nullopt when the field holds none.
+std::optional<int> FieldNumber(std::string_view Field) {
+  std::size_t i = 0;
+  while (i < Field.size() && (Field[i] == ' ' || Field[i] == '\t')) ++i;
+  if (i == Field.size() || Field[i] < '0' || Field[i] > '9') return std::nullopt;
+  int value = 0;
+  for (; i < Field.size() && Field[i] >= '0' && Field[i] <= '9'; ++i) {
+    value = value * 10 + (Field[i] - '0');
+    if (value > 1000) return std::nullopt;
+  }
+  return value;
+}
+
+std::string_view GroupingField(std::string_view Grouping, int Index) {
+  for (int i = 0; i < Index; ++i) {
+    std::size_t semicolon = Grouping.find(';');
+    if (semicolon == std::string_view::npos) return {};
+    Grouping.remove_prefix(semicolon + 1);
+  }
+  return Grouping.substr(0, Grouping.find(';'));
+}
+
+std::string ToUtf8(const QString& Text) { return Text.toUtf8().toStdString(); }
+
+QLocale LocaleByName(const std::string& Name) {
+  if (Name.empty()) return QLocale::system();
+  if (Name == "C" || Name == "POSIX") return QLocale::c();
+  return QLocale(QString::fromStdString(Name));
+}
+
+// The time format with seconds, without the zone name that long formats carry.
+QString TimeFormatWithSeconds(const QLocale& Locale) {
+  QString format = Locale.timeFormat(QLocale::LongFormat);
+  format.remove(QLatin1Char('t'));
+  return format.trimmed();
+}
+
+struct TState {
+  TRegionalSettings Settings;
+  QLocale Locale;
+};
+
+TState& State() {
+  static TState state{ReadRegionalSettings(""), QLocale::system()};
+  return state;
+}
+
+const QDate BaseDate(1899, 12, 30);
+constexpr double MsPerDay = 86400000.0;
+
+// Whole days count from the base date; the fraction, taken without its sign, is the time.
+bool ToQDateTime(TDateTime Value, QDateTime& Result) {
+  if (!std::isfinite(Value) || std::fabs(Value) > 3.0e6) return false;
+  double days = std::trunc(Value);
+  double ms = std::round(std::fabs(Value - days) * MsPerDay);
+  if (ms >= MsPerDay) ms = MsPerDay - 1;
+  QDate date = BaseDate.addDays(static_cast<qint64>(days));
+  if (!date.isValid()) return false;
+  Result = QDateTime(date, QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)));
+  return true;
+}
+
+TDateTime FromQDate(const QDate& Date) { return static_cast<double>(BaseDate.daysTo(Date)); }
+TDateTime FromQTime(const QTime& Time) { return Time.msecsSinceStartOfDay() / MsPerDay; }
+
+}  // namespace
+
+int TRegionalSettings::IntegerGrouping() const {
+  return FieldNumber(GroupingField(Grouping, 0)).value_or(3);
+}
+
+int TRegionalSettings::FractionGrouping() const {
+  return FieldNumber(GroupingField(Grouping, 1)).value_or(0);
+}
+
+int TRegionalSettings::NegativeFormat() const { return FieldNumber(NegativeNumberFormat).value_or(1); }
+
+TRegionalSettings ReadRegionalSettings(const std::string& LocaleName) {
+  const QLocale locale = LocaleByName(LocaleName);
+  TRegionalSettings s;
+  auto take = [](std::string& Field, const QString& Value) {
+    if (!Value.isEmpty()) Field = ToUtf8(Value);
+  };
+  take(s.DecimalSeparator, locale.decimalPoint());
+  take(s.ThousandSeparator, locale.groupSeparator());
+  take(s.NegativeSign, locale.negativeSign());
+
+  // Qt has no grouping text: the size of the last group of a long number is the grouping.
+  const QString grouped = locale.toString(Q_INT64_C(1234567890));
+  const QString group = locale.groupSeparator();
+  const qsizetype last = group.isEmpty() ? -1 : grouped.lastIndexOf(group);
+  if (last >= 0) s.Grouping = std::to_string(grouped.size() - last - group.size()) + ";0";
+
+  const QString negative = locale.toString(-1);
+  const QString sign = locale.negativeSign();
+  if (!sign.isEmpty()) {
+    if (negative.startsWith(QLatin1Char('(')))
+      s.NegativeNumberFormat = "0";
+    else if (negative.startsWith(sign))
+      s.NegativeNumberFormat = negative.mid(sign.size()).startsWith(QLatin1Char(' ')) ? "2" : "1";
+    else if (negative.endsWith(sign))
+      s.NegativeNumberFormat = negative.chopped(sign.size()).endsWith(QLatin1Char(' ')) ? "4" : "3";
+  }
+  if (locale.toString(0.5, 'f', 1).startsWith(locale.zeroDigit())) s.LeadingZero = "1";
+
+  // The list separator is the one that cannot be mistaken for the decimal separator.
+  s.ListSeparator = s.DecimalSeparator == "," ? ";" : ",";
+
+  const QString time = locale.timeFormat(QLocale::ShortFormat);
+  for (qsizetype i = 0; i + 1 < time.size(); ++i) {
+    if ((time[i] == QLatin1Char('h') || time[i] == QLatin1Char('H')) &&
+        time[i + 1] != time[i] && !time[i + 1].isLetter() && time[i + 1] != QLatin1Char('\'')) {
+      s.TimeSeparator = ToUtf8(QString(time[i + 1]));
+      break;
+    }
+  }
+  return s;
+}
+
+const TRegionalSettings& RegionalSettings() { return State().Settings; }
+
+void SetRegionalSettings(const TRegionalSettings& Settings) { State().Settings = Settings; }
+
+void UseRegionalLocale(const std::string& LocaleName) {
+  State().Settings = ReadRegionalSettings(LocaleName);
+  State().Locale = LocaleByName(LocaleName);
+}
+
+bool IsNoBreakSpace(std::string_view Separator) {
+  return Separator == "\xC2\xA0" || Separator == "\xE2\x80\xAF";
+}
+
+bool RegionalDateToStr(TDateTime Date, std::string& Text) {
+  QDateTime value;
+  if (!ToQDateTime(Date, value)) return false;
+  Text = ToUtf8(State().Locale.toString(value.date(), QLocale::ShortFormat));
+  return !Text.empty();
+}
+
+bool RegionalTimeToStr(TDateTime Time, std::string& Text) {
+  QDateTime value;
+  if (!ToQDateTime(Time, value)) return false;
+  const QLocale& locale = State().Locale;
+  Text = ToUtf8(locale.toString(value.time(), TimeFormatWithSeconds(locale)));
+  return !Text.empty();
+}
+
+bool RegionalDateTimeToStr(TDateTime DateTime, std::string& Text) {
+  std::string date;
+  std::string time;
+  if (!RegionalDateToStr(DateTime, date) || !RegionalTimeToStr(DateTime, time)) return false;
+  Text = date + " " + time;
+  return true;
+}
+
+bool RegionalStrToTime(const std::string& Text, TDateTime& Time) {
+  const QLocale& locale = State().Locale;
+  const QString text = QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size())).trimmed();
+  for (const QString& format : {TimeFormatWithSeconds(locale), locale.timeFormat(QLocale::ShortFormat)}) {
+    QTime time = locale.toTime(text, format);
+    if (time.isValid()) {
+      Time = FromQTime(time);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool RegionalStrToDateTime(const std::string& Text, TDateTime& DateTime) {
+  const QLocale& locale = State().Locale;
+  const QString text = QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size())).trimmed();
+  const QStringList dateFormats{locale.dateFormat(QLocale::ShortFormat),
+                                locale.dateFormat(QLocale::LongFormat)};
+  const QStringList timeFormats{TimeFormatWithSeconds(locale), locale.timeFormat(QLocale::ShortFormat)};
+  for (const QString& dateFormat : dateFormats) {
+    QDate date = locale.toDate(text, dateFormat);
+    if (date.isValid()) {
+      DateTime = FromQDate(date);
+      return true;
+    }
+    for (const QString& timeFormat : timeFormats) {
+      QDateTime value = locale.toDateTime(text, dateFormat + QLatin1Char(' ') + timeFormat);
+      if (value.isValid()) {
+        DateTime = FromQDate(value.date()) + FromQTime(value.time());
+        return true;
+      }
+    }
+  }
+  return RegionalStrToTime(Text, DateTime);
+}
