@@ -1,0 +1,657 @@
+#include "storage/uFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <random>
+
+#include "common/uMsg.h"
+#include "common/uStrings.h"
+#include "storage/uCharset.h"
+#include "storage/uFiles.h"
+
+using namespace std::literals;
+
+const std::string_view ByteOrderMarks[FileCharsetCount] = {
+    ""sv,
+    "\xEF\xBB\xBF"sv,
+    "\xFE\xFF"sv,
+    "\xFF\xFE"sv,
+    "\x00\x00\xFE\xFF"sv,
+    "\xFF\xFE\x00\x00"sv,
+    "+/v8"sv,
+    "+/v9"sv,
+    "+/v+"sv,
+    "+/v/"sv,
+    "\xF7\x64\x4C"sv,
+    "\xDD\x73\x66\x73"sv,
+    "\x0E\xFE\xFF"sv,
+    "\xFB\xEE\x28"sv,
+    "\xFB\xEE\x28\xFF"sv,
+    "\x84\x31\x95\x33"sv,
+};
+
+std::uint32_t ReadCount = 0;
+std::uint64_t ReadBytes = 0;
+std::uint32_t WriteCount = 0;
+std::uint64_t WriteBytes = 0;
+
+std::string FileModeName(TFileMode Mode) {
+  static const char* const Names[] = {"fmReadOnly", "fmRewrite", "fmAppend", "fmReadAndWrite"};
+  return EnumToDisplayName(Names[Mode], 2);
+}
+
+namespace {
+
+// Stands in for BToStr of the number formatting unit until that exists: "1 byte", "1023 bytes",
+// "1.5 KiB", "10 KiB" (binary units, 2/1/0 decimals below 10/100/more units, no trailing zeros).
+std::string ByteSizeText(std::int64_t bytes) {
+  std::uint64_t v = bytes < 0 ? 0 - static_cast<std::uint64_t>(bytes) : static_cast<std::uint64_t>(bytes);
+  std::string sign = bytes < 0 ? "-" : "";
+  if (v < 1024) return sign + std::to_string(v) + (v == 1 ? " byte" : " bytes");
+  static const char Units[] = "KMGTPE";
+  int u = 0;
+  long double unit = 1024;
+  while (u < 5 && v >= unit * 1024) {
+    unit *= 1024;
+    ++u;
+  }
+  long double x = v / unit;
+  int decimals = x < 10 ? 2 : x < 100 ? 1 : 0;
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*Lf", decimals, x);
+  std::string s = text;
+  if (s.find('.') != std::string::npos) {
+    while (s.back() == '0') s.pop_back();
+    if (s.back() == '.') s.pop_back();
+  }
+  return sign + s + " " + Units[u] + "iB";
+}
+
+int BytesPerChar(std::uint8_t charset) {
+  switch (charset) {
+    case fcUTF16BE: case fcUTF16LE: return 2;
+    case fcUTF32BE: case fcUTF32LE: return 4;
+    default: return 1;
+  }
+}
+
+// A name in Dir for a staging copy that nobody else uses.
+std::string StagingName(const std::string& dir, const char* prefix, const std::string& name) {
+  static std::mt19937_64 random{std::random_device{}()};
+  char suffix[32];
+  std::snprintf(suffix, sizeof suffix, ".%d.%08llx", static_cast<int>(getpid()),
+                static_cast<unsigned long long>(random() & 0xFFFFFFFFull));
+  return dir + prefix + name + suffix + ".tmp";
+}
+
+}  // namespace
+
+TFile::~TFile() {
+  if (Opened()) {
+    Warning("Forcing close of file %1.", {FTempFileName});
+    Close(true, true);
+  }
+}
+
+void TFile::ResetWindow() {
+  FBufferStart = -1;
+  FBufferEnd = -1;
+  FBufferDirty = false;
+  FNextCR = -1;
+  FNextLF = -1;
+}
+
+bool TFile::EnsureBuffer() {
+  if (static_cast<std::int64_t>(FBuffer.size()) != FBufferSize) FBuffer.assign(FBufferSize, 0);
+  return true;
+}
+
+bool TFile::Open(const std::string& FileName, TFileMode Mode, TFileFlags Flags) {
+  if (Opened()) {
+    Warning("Forcing close file %1.", {FileName});
+    Close();
+  }
+  FFileName = FileName;
+  FFilePos = 0;
+  FMode = Mode;
+  FBufferSize = DefaultBufferSize;
+  ResetWindow();
+  FHeaderSize = 0;
+  FFileSize = 0;
+  FWriteFailed = false;
+  FUnsupportedReported = false;
+
+  const std::string target = ExpandDir(FileName);
+  const bool protect = FProtection && (Mode == fmRewrite || Mode == fmReadAndWrite);
+  if (protect) {
+    InitPaths();
+    // A name of our own: two files of the same name may be rewritten at the same time.
+    for (;;) {
+      std::string name = StagingName(AppTempDir, "~", ExtractFileName(target));
+      int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+      if (fd >= 0) {
+        close(fd);
+        FTempFileName = name;
+        break;
+      }
+      if (errno == EEXIST) continue;
+      if (!IOErrorRetry(name, static_cast<std::uint32_t>(errno))) return false;
+    }
+    if (Mode == fmReadAndWrite && FileExists(target) && !CopyFileWithRetry(target, FTempFileName, false)) {
+      unlink(FTempFileName.c_str());
+      return false;
+    }
+  } else {
+    FTempFileName = target;
+  }
+
+  MainLogAdd("Opening for " + FileModeName(Mode) + " " + FTempFileName, mlDebug);
+
+  for (;;) {
+    const int access = (Mode == fmReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC;
+    int fd = open(FTempFileName.c_str(), access);
+    if (fd < 0 && errno == ENOENT && Mode != fmReadOnly)
+      fd = open(FTempFileName.c_str(), access | O_CREAT | O_EXCL, 0666);
+    int err = errno;
+    if (fd >= 0) {
+      struct stat st;
+      if (fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode)) {
+        FHandle = fd;
+        FFileSize = st.st_size;
+        break;
+      }
+      err = S_ISDIR(st.st_mode) ? EISDIR : errno;
+      close(fd);
+    }
+    if (err == 0 || !IOErrorRetry(FTempFileName, static_cast<std::uint32_t>(err))) {
+      if (protect) unlink(FTempFileName.c_str());
+      return false;
+    }
+  }
+  if (Flags & ffSequentialScan) posix_fadvise(FHandle, 0, 0, POSIX_FADV_SEQUENTIAL);
+
+  switch (Mode) {
+    case fmReadOnly:
+    case fmReadAndWrite:
+      DetectMark();
+      break;
+    case fmRewrite:
+      Truncate();
+      WriteMark();
+      break;
+    case fmAppend:
+      if (FFileSize > 0) Seek(FFileSize);
+      else WriteMark();
+      break;
+  }
+  return true;
+}
+
+bool TFile::DetectMark() {
+  char head[4] = {' ', ' ', ' ', ' '};
+  FCharset = FDefaultCharset;
+  std::int64_t want = std::min<std::int64_t>(4, FFileSize);
+  if (want > 0 && !BlockRead(head, want)) return Seek(0);
+  for (int v = fcUTF8; v < FileCharsetCount; ++v) {
+    std::string_view mark = ByteOrderMarks[v];
+    if (std::memcmp(head, mark.data(), mark.size()) == 0 && static_cast<std::int64_t>(mark.size()) <= want) {
+      FCharset = static_cast<std::uint8_t>(v);
+      FHeaderSize = static_cast<std::int64_t>(mark.size());
+      FFileSize -= FHeaderSize;
+      break;
+    }
+  }
+  return Seek(0);
+}
+
+bool TFile::WriteMark() {
+  if (FCharset >= FileCharsetCount) return true;
+  std::string_view mark = ByteOrderMarks[FCharset];
+  if (mark.empty()) return true;
+  return BlockWrite(mark.data(), static_cast<std::int64_t>(mark.size()));
+}
+
+bool TFile::Seek(std::int64_t Pos) {
+  if (!Opened()) return false;
+  for (;;) {
+    if (lseek(FHandle, Pos + FHeaderSize, SEEK_SET) >= 0) {
+      FFilePos = Pos;
+      return true;
+    }
+    if (!IOErrorRetry(FTempFileName, static_cast<std::uint32_t>(errno))) return false;
+  }
+}
+
+bool TFile::ReadAt(std::int64_t Pos, void* Buffer, std::int64_t Count, std::int64_t& Got) {
+  Got = 0;
+  for (;;) {
+    auto* p = static_cast<char*>(Buffer);
+    std::int64_t done = 0;
+    int err = 0;
+    while (done < Count) {
+      ssize_t n = pread(FHandle, p + done, static_cast<std::size_t>(Count - done), Pos + FHeaderSize + done);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        err = errno;
+        break;
+      }
+      if (n == 0) break;
+      ++ReadCount;
+      ReadBytes += static_cast<std::uint64_t>(n);
+      done += n;
+    }
+    if (err == 0) {
+      Got = done;
+      if (done == Count) {
+        MainLogAdd("Reading " + ByteSizeText(Count) + " from " + FTempFileName, mlDebug);
+        return true;
+      }
+      Warning("Reading only " + std::to_string(done) + "/" + std::to_string(Count) + " from " + FTempFileName);
+      return false;
+    }
+    if (!IOErrorRetry(FTempFileName, static_cast<std::uint32_t>(err))) return false;
+  }
+}
+
+bool TFile::WriteAt(std::int64_t Pos, const void* Buffer, std::int64_t Count, std::int64_t& Done) {
+  Done = 0;
+  for (;;) {
+    auto* p = static_cast<const char*>(Buffer);
+    std::int64_t done = 0;
+    int err = 0;
+    while (done < Count) {
+      ssize_t n = pwrite(FHandle, p + done, static_cast<std::size_t>(Count - done), Pos + FHeaderSize + done);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        err = errno;
+        break;
+      }
+      if (n == 0) break;
+      ++WriteCount;
+      WriteBytes += static_cast<std::uint64_t>(n);
+      done += n;
+    }
+    if (err == 0) {
+      Done = done;
+      if (done == Count) {
+        MainLogAdd("Writing " + ByteSizeText(Count) + " to " + FTempFileName, mlDebug);
+        return true;
+      }
+      FWriteFailed = true;
+      Warning("Writing only " + std::to_string(done) + "/" + std::to_string(Count) + " to " + FTempFileName);
+      return false;
+    }
+    if (!IOErrorRetry(FTempFileName, static_cast<std::uint32_t>(err))) {
+      FWriteFailed = true;
+      return false;
+    }
+  }
+}
+
+bool TFile::BlockRead(void* Buffer, std::int64_t Count) {
+  if (!Opened() || Count < 0) return false;
+  if (!WriteBuffer()) return false;
+  std::int64_t got;
+  bool ok = ReadAt(FFilePos, Buffer, Count, got);
+  FFilePos += got;
+  lseek(FHandle, FFilePos + FHeaderSize, SEEK_SET);
+  return ok;
+}
+
+bool TFile::BlockWrite(const void* Buffer, std::int64_t Count) {
+  if (!Opened() || Count < 0) return false;
+  if (!WriteBuffer()) return false;
+  std::int64_t done;
+  bool ok = WriteAt(FFilePos, Buffer, Count, done);
+  // The window no longer matches the file where the bytes went.
+  if (done > 0 && FBufferStart >= 0 && FFilePos <= FBufferEnd && FFilePos + done > FBufferStart) ResetWindow();
+  FFilePos += done;
+  FFileSize = std::max(FFileSize, FFilePos);
+  lseek(FHandle, FFilePos + FHeaderSize, SEEK_SET);
+  return ok;
+}
+
+bool TFile::InWindow(std::int64_t Pos) const {
+  return FBufferStart >= 0 && Pos >= FBufferStart && Pos <= FBufferEnd;
+}
+
+bool TFile::LoadWindow(std::int64_t Pos) {
+  if (!WriteBuffer()) return false;
+  EnsureBuffer();
+  std::int64_t start = Pos - Pos % FBufferSize;
+  std::int64_t end = std::min(start + FBufferSize - 1, FFileSize - 1);
+  ResetWindow();
+  if (end < start) return false;
+  std::int64_t got;
+  ReadAt(start, FBuffer.data(), end - start + 1, got);
+  if (got <= 0) return false;
+  FBufferStart = start;
+  FBufferEnd = start + got - 1;
+  if (FBufferEnd < Pos) {
+    ResetWindow();
+    return false;
+  }
+  return true;
+}
+
+bool TFile::WriteBuffer() {
+  if (!FBufferDirty) return true;
+  std::int64_t last = std::min(FBufferEnd, FFileSize - 1);
+  std::int64_t count = last - FBufferStart + 1;
+  if (count > 0) {
+    std::int64_t done;
+    if (!WriteAt(FBufferStart, FBuffer.data(), count, done)) return false;
+  }
+  FBufferDirty = false;
+  return true;
+}
+
+bool TFile::Write(const void* Buffer, std::int64_t Count) {
+  if (!Opened() || Count < 0) return false;
+  auto* p = static_cast<const char*>(Buffer);
+  while (Count > 0) {
+    if (FBufferStart < 0 || FFilePos < FBufferStart || FFilePos >= FBufferStart + FBufferSize) {
+      if (!WriteBuffer()) return false;
+      EnsureBuffer();
+      ResetWindow();
+      // The window keeps the file's own bytes, so that writing into existing content never
+      // overwrites its neighbours with stale buffer bytes when the window is written back.
+      if (FFilePos < FFileSize) {
+        std::int64_t got;
+        std::int64_t want = std::min(FBufferSize, FFileSize - FFilePos);
+        if (!ReadAt(FFilePos, FBuffer.data(), want, got)) return false;
+      }
+      FBufferStart = FFilePos;
+    } else if (FFilePos > FFileSize && FFileSize >= FBufferStart) {
+      std::memset(FBuffer.data() + (FFileSize - FBufferStart), 0, static_cast<std::size_t>(FFilePos - FFileSize));
+    }
+    FBufferEnd = FBufferStart + FBufferSize - 1;
+    FNextCR = FNextLF = -1;
+    std::int64_t offset = FFilePos - FBufferStart;
+    std::int64_t n = std::min(Count, FBufferSize - offset);
+    std::memcpy(FBuffer.data() + offset, p, static_cast<std::size_t>(n));
+    FBufferDirty = true;
+    FFilePos += n;
+    FFileSize = std::max(FFileSize, FFilePos);
+    p += n;
+    Count -= n;
+  }
+  return true;
+}
+
+bool TFile::Write(std::string_view Text) {
+  if (Text.empty()) return true;
+  switch (FCharset) {
+    case fcAnsi:
+    case fcUTF8:
+      return Write(Text.data(), static_cast<std::int64_t>(Text.size()));
+    case fcUTF16BE:
+    case fcUTF16LE: {
+      std::u16string wide = UTF8ToWide(Text);
+      std::string bytes;
+      bytes.reserve(wide.size() * 2);
+      for (char16_t u : wide) {
+        char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
+        if (FCharset == fcUTF16BE) { bytes += hi; bytes += lo; }
+        else { bytes += lo; bytes += hi; }
+      }
+      return Write(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+    }
+    default:
+      Warning("Unsupported charset in file %1", {FFileName});
+      return false;
+  }
+}
+
+bool TFile::WriteNoConversion(std::string_view Text) {
+  return Write(Text.data(), static_cast<std::int64_t>(Text.size()));
+}
+
+bool TFile::Truncate() {
+  if (!Opened()) return false;
+  if (!WriteBuffer()) return false;
+  for (;;) {
+    if (ftruncate(FHandle, FFilePos + FHeaderSize) == 0) break;
+    if (!IOErrorRetry(FTempFileName, static_cast<std::uint32_t>(errno))) return false;
+  }
+  FFileSize = FFilePos;
+  ResetWindow();
+  return true;
+}
+
+bool TFile::Flush() {
+  if (!Opened()) return false;
+  if (!WriteBuffer()) return false;
+  for (;;) {
+    if (fdatasync(FHandle) == 0) return true;
+    if (errno == EINVAL || errno == EROFS) return true;  // a file that cannot be synced needs no sync
+    if (!IOErrorRetry(FTempFileName, static_cast<std::uint32_t>(errno))) return false;
+  }
+}
+
+bool TFile::ReadLine(std::string& Line) {
+  Line.clear();
+  if (!Opened() || FFilePos >= FFileSize) return false;
+  if (FCharset == fcAnsi || FCharset == fcUTF8) {
+    for (;;) {
+      if (FFilePos >= FFileSize) break;
+      if (!InWindow(FFilePos) && !LoadWindow(FFilePos)) {
+        FFilePos = FFileSize;  // an unreadable rest ends the file
+        break;
+      }
+      const char* base = FBuffer.data();
+      const std::int64_t length = std::min(FBufferEnd, FFileSize - 1) - FBufferStart + 1;
+      const std::int64_t offset = FFilePos - FBufferStart;
+      if (FNextLF < offset) {
+        auto* p = static_cast<const char*>(std::memchr(base + offset, '\n', static_cast<std::size_t>(length - offset)));
+        FNextLF = p ? p - base : length;
+      }
+      if (FNextCR < offset) {
+        auto* p = static_cast<const char*>(std::memchr(base + offset, '\r', static_cast<std::size_t>(length - offset)));
+        FNextCR = p ? p - base : length;
+      }
+      const std::int64_t stop = std::min(std::min(FNextLF, FNextCR), length);
+      Line.append(base + offset, static_cast<std::size_t>(stop - offset));
+      if (stop == length) {  // the line goes on in the next window
+        FFilePos = FBufferStart + length;
+        continue;
+      }
+      FFilePos = FBufferStart + stop + 1;
+      if (base[stop] == '\r' && FFilePos < FFileSize) {
+        // The LF of a CR LF pair may start the next window.
+        if (InWindow(FFilePos) || LoadWindow(FFilePos)) {
+          if (FBuffer[static_cast<std::size_t>(FFilePos - FBufferStart)] == '\n') ++FFilePos;
+        }
+      }
+      break;
+    }
+    if (FCharset == fcAnsi) DecodeSystemTextInPlace(Line);
+    return true;
+  }
+
+  // Wider and rarer encodings: unit by unit.
+  const int unit = BytesPerChar(FCharset);
+  auto next = [this](unsigned char& b) {
+    if (FFilePos >= FFileSize) return false;
+    if (!InWindow(FFilePos) && !LoadWindow(FFilePos)) {
+      FFilePos = FFileSize;
+      return false;
+    }
+    b = static_cast<unsigned char>(FBuffer[static_cast<std::size_t>(FFilePos - FBufferStart)]);
+    ++FFilePos;
+    return true;
+  };
+  std::string raw;
+  for (;;) {
+    unsigned char u[4] = {0, 0, 0, 0};
+    int got = 0;
+    while (got < unit && next(u[got])) ++got;
+    if (got == 0) break;
+    std::uint32_t value = 0;
+    if (got == unit) {
+      bool bigEndian = FCharset == fcUTF16BE || FCharset == fcUTF32BE;
+      for (int i = 0; i < unit; ++i) value |= std::uint32_t(u[bigEndian ? i : unit - 1 - i]) << (8 * (unit - 1 - i));
+    }
+    if (got == unit && value == '\n') break;
+    if (got == unit && unit == 2 && value == '\r') {
+      // CR, or CR LF as one line end
+      std::int64_t save = FFilePos;
+      unsigned char a = 0, b = 0;
+      if (next(a) && next(b)) {
+        std::uint32_t following = FCharset == fcUTF16BE ? (a << 8 | b) : (b << 8 | a);
+        if (following != '\n') FFilePos = save;
+      } else {
+        FFilePos = save;
+      }
+      break;
+    }
+    raw.append(reinterpret_cast<const char*>(u), static_cast<std::size_t>(got));
+    if (got < unit) break;
+  }
+  switch (FCharset) {
+    case fcUTF16BE:
+    case fcUTF16LE: {
+      std::u16string wide;
+      for (std::size_t i = 0; i + 1 < raw.size(); i += 2) {
+        auto a = static_cast<unsigned char>(raw[i]), b = static_cast<unsigned char>(raw[i + 1]);
+        wide += static_cast<char16_t>(FCharset == fcUTF16BE ? (a << 8 | b) : (b << 8 | a));
+      }
+      Line = WideToUTF8(wide);
+      break;
+    }
+    case fcUTF32BE:
+    case fcUTF32LE:
+      for (std::size_t i = 0; i + 3 < raw.size(); i += 4) {
+        std::uint32_t c = 0;
+        for (int k = 0; k < 4; ++k) {
+          auto b = static_cast<unsigned char>(raw[i + static_cast<std::size_t>(FCharset == fcUTF32BE ? k : 3 - k)]);
+          c = c << 8 | b;
+        }
+        AppendUTF8(Line, c);
+      }
+      break;
+    default:
+      // One warning per file: a report per line would bury the user in dialogs.
+      if (!FUnsupportedReported) {
+        FUnsupportedReported = true;
+        Warning("Unsupported charset in file %1", {FFileName});
+      }
+      break;
+  }
+  return true;
+}
+
+bool TFile::Publish(const std::string& Target) {
+  std::string target = Target;
+  struct stat st;
+  if (lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    // Replace the file the link points to, not the link.
+    if (char* real = realpath(target.c_str(), nullptr)) {
+      target = real;
+      free(real);
+    }
+  }
+  const bool existed = stat(target.c_str(), &st) == 0;
+  const std::string dir = ExtractFilePath(target);
+  const std::string name = ExtractFileName(target);
+  MainLogAdd("Copy file \"" + FTempFileName + "\" to \"" + target + "\"", mlDebug);
+  for (;;) {
+    // Copy next to the target, make it durable, then rename over the target: a crash at any
+    // moment leaves either the old or the new content, never a mix or an empty file.
+    int err = 0;
+    std::string staging;
+    int out = -1;
+    for (int attempt = 0; attempt < 100 && out < 0; ++attempt) {
+      staging = StagingName(dir, ".", name);
+      out = open(staging.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      if (out < 0 && errno != EEXIST) break;
+    }
+    if (out < 0) err = errno;
+    int in = err == 0 ? open(FTempFileName.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+    if (err == 0 && in < 0) err = errno;
+    if (err == 0) {
+      std::vector<char> block(static_cast<std::size_t>(DefaultBufferSize));
+      for (;;) {
+        ssize_t n = read(in, block.data(), block.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) { err = errno; break; }
+        if (n == 0) break;
+        ++ReadCount;
+        ReadBytes += static_cast<std::uint64_t>(n);
+        for (ssize_t done = 0; done < n;) {
+          ssize_t w = write(out, block.data() + done, static_cast<std::size_t>(n - done));
+          if (w < 0 && errno == EINTR) continue;
+          if (w <= 0) { err = w < 0 ? errno : EIO; break; }
+          ++WriteCount;
+          WriteBytes += static_cast<std::uint64_t>(w);
+          done += w;
+        }
+        if (err) break;
+      }
+    }
+    if (in >= 0) close(in);
+    if (err == 0 && existed) fchmod(out, st.st_mode & 07777);
+    if (err == 0 && fsync(out) != 0) err = errno;
+    if (out >= 0 && close(out) != 0 && err == 0) err = errno;
+    if (err == 0 && rename(staging.c_str(), target.c_str()) != 0) err = errno;
+    if (err == 0) {
+      int d = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (d >= 0) {
+        fsync(d);
+        close(d);
+      }
+      return true;
+    }
+    if (out >= 0) unlink(staging.c_str());
+    if (!ErrorRetry(ErrorCodeToStr(static_cast<std::uint32_t>(err)) + "\n" + "During copying file " + "\n" +
+                    FTempFileName + "\n" + "to" + "\n" + target))
+      return false;
+  }
+}
+
+bool TFile::Close(bool ChangeFileTime, bool Abort) {
+  if (!Opened()) {
+    Warning("Cannot again close file %1.", {FTempFileName});
+    return false;
+  }
+  MainLogAdd("Closing " + FTempFileName, mlDebug);
+  WriteBuffer();
+  FBuffer.clear();
+  FBuffer.shrink_to_fit();
+  ResetWindow();
+  if (ChangeFileTime && FMode != fmReadOnly) {
+    const timespec times[2] = {{0, UTIME_OMIT}, {0, UTIME_NOW}};
+    futimens(FHandle, times);
+  }
+  // Linux releases the descriptor even when close reports an error, so there is nothing to
+  // retry: the error is reported and a protected rewrite is not published.
+  bool ok = true;
+  if (close(FHandle) != 0 && errno != EINTR) {
+    IOError(FTempFileName, static_cast<std::uint32_t>(errno));
+    FWriteFailed = true;
+    ok = false;
+  }
+  FHandle = -1;
+
+  const bool protect = FProtection && (FMode == fmRewrite || FMode == fmReadAndWrite);
+  if (protect && !Abort) {
+    const std::string target = ExpandDir(FFileName);
+    if (FWriteFailed) {
+      // The copy is incomplete: the original stays as it was.
+      ok = false;
+    } else if (!DirectoryExists(ExtractFilePath(target))) {
+      IOError(FFileName, static_cast<std::uint32_t>(ENOENT));
+      ok = false;
+    } else if (!Publish(target)) {
+      ok = false;
+    }
+    DeleteFileLogged(FTempFileName);
+  }
+  return ok;
+}
