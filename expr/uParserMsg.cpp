@@ -1,6 +1,8 @@
 #include "expr/uParserMsg.h"
 
-std::string MessageNumber(long long Value) { return std::to_string(Value); }
+#include "expr/uOutputFormat.h"
+
+std::string MessageNumber(long long Value) { return NToS(Value, 0, nsRegional); }
 
 void TParserMessages::Add(int FileIndex, int Line, int StartColumn, int EndColumn,
                           const std::string& Text, TMessageLevel Level) {

@@ -47,6 +47,13 @@ QString TimeFormatWithSeconds(const QLocale& Locale) {
   return format.trimmed();
 }
 
+// Short date formats of some locales write two-digit years; dates here always show four, so
+// that what is shown reads back as the same day.
+QString FourDigitYears(QString Format) {
+  if (!Format.contains(QLatin1String("yyyy"))) Format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+  return Format;
+}
+
 struct TState {
   TRegionalSettings Settings;
   QLocale Locale;
@@ -70,6 +77,13 @@ bool ToQDateTime(TDateTime Value, QDateTime& Result) {
   if (!date.isValid()) return false;
   Result = QDateTime(date, QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)));
   return true;
+}
+
+// Two-digit years above 29 are of the 1900s, the others of the 2000s.
+QDate WithCentury(const QDate& Date, const QString& Format) {
+  if (Format.contains(QLatin1String("yyyy")) || !Format.contains(QLatin1String("yy"))) return Date;
+  const int year = Date.year() % 100;
+  return QDate(year > 29 ? 1900 + year : 2000 + year, Date.month(), Date.day());
 }
 
 TDateTime FromQDate(const QDate& Date) { return static_cast<double>(BaseDate.daysTo(Date)); }
@@ -145,7 +159,8 @@ bool IsNoBreakSpace(std::string_view Separator) {
 bool RegionalDateToStr(TDateTime Date, std::string& Text) {
   QDateTime value;
   if (!ToQDateTime(Date, value)) return false;
-  Text = ToUtf8(State().Locale.toString(value.date(), QLocale::ShortFormat));
+  const QLocale& locale = State().Locale;
+  Text = ToUtf8(locale.toString(value.date(), FourDigitYears(locale.dateFormat(QLocale::ShortFormat))));
   return !Text.empty();
 }
 
@@ -181,19 +196,20 @@ bool RegionalStrToTime(const std::string& Text, TDateTime& Time) {
 bool RegionalStrToDateTime(const std::string& Text, TDateTime& DateTime) {
   const QLocale& locale = State().Locale;
   const QString text = QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size())).trimmed();
-  const QStringList dateFormats{locale.dateFormat(QLocale::ShortFormat),
+  const QString shortFormat = locale.dateFormat(QLocale::ShortFormat);
+  const QStringList dateFormats{FourDigitYears(shortFormat), shortFormat,
                                 locale.dateFormat(QLocale::LongFormat)};
   const QStringList timeFormats{TimeFormatWithSeconds(locale), locale.timeFormat(QLocale::ShortFormat)};
   for (const QString& dateFormat : dateFormats) {
     QDate date = locale.toDate(text, dateFormat);
     if (date.isValid()) {
-      DateTime = FromQDate(date);
+      DateTime = FromQDate(WithCentury(date, dateFormat));
       return true;
     }
     for (const QString& timeFormat : timeFormats) {
       QDateTime value = locale.toDateTime(text, dateFormat + QLatin1Char(' ') + timeFormat);
       if (value.isValid()) {
-        DateTime = FromQDate(value.date()) + FromQTime(value.time());
+        DateTime = FromQDate(WithCentury(value.date(), dateFormat)) + FromQTime(value.time());
         return true;
       }
     }
