@@ -1,0 +1,81 @@
+#include "game/uBoard.h"
+
+#include "graphics/uDrawStyle.h"
+#include "graphics/uMath.h"
+#include "graphics/uPictureFiles.h"
+#include "graphics/uText.h"
+#include "storage/uCharset.h"
+#include "storage/uFiles.h"
+
+std::string PictureFileName(const std::string& Word, std::string_view Ext) {
+  return GraphDir + "Pictures/" + ConvertToASCII(Word + "." + std::string(Ext));
+}
+
+TRect CaptionRect(const TDBitmap& Board) {
+  TRect r;
+  Board.GetClipRect(r);
+  r.Right /= 3;
+  r.Top /= 3;
+  const int dx = Board.Width() / 20, dy = Board.Height() / 20;
+  return {r.Left + dx, r.Top + dy, r.Right - dx, r.Bottom - dy};
+}
+
+// The first character of UTF-8 text, all of its bytes.
+static std::string FirstCharacter(const std::string& Text) {
+  if (Text.empty()) return Text;
+  std::size_t n = 1;
+  while (n < Text.size() && (static_cast<unsigned char>(Text[n]) & 0xC0) == 0x80) ++n;
+  return Text.substr(0, n);
+}
+
+static void LoadPicture(TDBitmap& Picture, const std::string& Word, const TDBitmap& Board) {
+  for (std::string_view ext : TextureExtensions) {
+    const std::string file = PictureFileName(Word, ext);
+    if (!FileExists(file)) continue;
+    LoadFromFile(Picture, file);
+    int w2 = Picture.Width() * 2, h2 = Picture.Height() * 2;
+    FitByHalving(w2, h2, (3 * Board.Width()) / 4, (3 * Board.Height()) / 4);
+    Picture.Resize(w2, h2, nullptr, nullptr);
+    return;
+  }
+}
+
+void DrawBoard(TDBitmap& Board, TCanvas& Canvas, unsigned char CurrentChar, const TLetterTable& Words,
+               TPictureCache& Pictures) {
+  if (Board.Data() == nullptr) return;
+  Board.Clear(0xFFFFFF, ef16);
+  if (IsBoardChar(CurrentChar)) {
+    std::unique_ptr<TDBitmap>& slot = Pictures[CurrentChar - FirstTableChar];
+    if (!slot) {
+      slot = std::make_unique<TDBitmap>();
+      LoadPicture(*slot, Words.Word(CurrentChar), Board);
+    }
+    const TDBitmap& p = *slot;
+    if (!p.Empty()) Board.Bmp((Board.Width() - p.Width()) / 2, (Board.Height() - p.Height()) / 2, &p, ef16);
+  }
+
+  Canvas.Brush.Style = bsClear;
+  Canvas.Font.Style = fsBold;
+  Canvas.Font.Name = "Arial";
+  const TRect r = CaptionRect(Board);
+  std::string text;
+  if (CurrentChar == 0)
+    text = BoardPrompt;
+  else if (const std::string& word = Words.Word(CurrentChar); !word.empty())
+    text = UpperCaseCz(word);
+  else
+    text = std::string(1, char(CurrentChar));
+  FitFontHeight(text, Canvas, r, Canvas.Font);
+
+  // The first letter four times, D pixels away diagonally: a red rim around the black letter.
+  Canvas.Font.Color = clRed;
+  const int d = -RoundDiv(Canvas.Font.Height, 20);
+  const std::string first = FirstCharacter(text);
+  const int pairs[4][2] = {{d, d}, {-d, -d}, {d, -d}, {-d, d}};
+  for (const auto& [dx, dy] : pairs) {
+    const TRect r2{r.Left - dx, r.Top - dy, r.Right + dx, r.Bottom + dy};
+    DrawMultiLine(Canvas, r2, haLeft, vaTop, first, false, 0);
+  }
+  Canvas.Font.Color = clBlack;
+  DrawMultiLine(Canvas, r, haLeft, vaTop, text, true, 0);
+}

@@ -1,0 +1,30 @@
+// The alphabet board: a white board, the picture of the character last pressed, scaled by
+// powers of two to fit and centred, and the character's word in large bold type in the left
+// third, its first letter rimmed in red.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "game/uLetterTable.h"
+#include "graphics/uDBitmap.h"
+#include "platform/pCanvas.h"
+
+// One picture per slot '0'..'Z'; a slot stays empty (nullptr) until its character is first
+// drawn, and holds an empty bitmap when no picture file was found.
+using TPictureCache = std::array<std::unique_ptr<TDBitmap>, TableSlotCount>;
+
+constexpr const char* BoardPrompt = "Press letter key";
+
+// The picture file of Word with extension Ext: GraphDir + "Pictures/" + the ASCII look-alike of
+// Word + "." + Ext.
+std::string PictureFileName(const std::string& Word, std::string_view Ext);
+
+// The caption box: the clip rectangle's left third, less a twentieth of the board each way.
+TRect CaptionRect(const TDBitmap& Board);
+
+// Draws the board for CurrentChar (#0: nothing pressed yet) on Board through Canvas, which
+// draws on Board. Loads the character's picture into Pictures on first use.
+void DrawBoard(TDBitmap& Board, TCanvas& Canvas, unsigned char CurrentChar, const TLetterTable& Words,
+               TPictureCache& Pictures);
