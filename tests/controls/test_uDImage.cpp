@@ -13,12 +13,12 @@ namespace {
 // A W x H control with 16-pixel bars and a content area of CW x CH, its bitmap filled.
 struct TImageCase {
   TImageCase(int W, int H, int CW, int CH) {
-    TestApp();
     image.resize(W, H);
     image.SetScrollBarSize(16, 16);
     image.SetArea({0, 0, CW - 1, CH - 1});
     image.FillBitmap();
   }
+  QApplication& app = TestApp();  // before the widget
   TDImage image;
 };
 
