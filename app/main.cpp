@@ -1,6 +1,7 @@
 // Program entry: the folders and the button sounds (module start-up), the application, the log
 // and both options files, the main form, the event loop, then everything freed in reverse.
 #include <QApplication>
+#include <malloc.h>
 
 #include "controls/uDTimer.h"
 #include "game/uMain.h"
@@ -12,6 +13,10 @@
 #include "storage/uLog.h"
 
 int main(int argc, char** argv) {
+  // Pictures and boards are blocks of a megabyte and more, decoded through temporaries of the
+  // same size: a fixed threshold keeps every such block in its own mapping, so a freed one goes
+  // back to the system instead of leaving a hole in the heap.
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
   // Module start-up: folders and file names; the button's two sounds come first, so the letter
   // sounds start at index 2.
   InitPaths();

@@ -1,5 +1,7 @@
 #include "game/uBoard.h"
 
+#include <algorithm>
+
 #include "graphics/uDrawStyle.h"
 #include "graphics/uMath.h"
 #include "graphics/uPictureFiles.h"
@@ -28,6 +30,35 @@ static std::string FirstCharacter(const std::string& Text) {
   return Text.substr(0, n);
 }
 
+// The largest character height from 7/8 of the box width down to 4 at which Text in one line
+// fits Rect (4 when none does): what FitFontHeight finds by counting down one pixel at a time,
+// found here from an estimate and a few measurements around it. The two agree because a line
+// never gets narrower or lower at a larger height. Counting down costs hundreds of font set-ups
+// on a full-HD board; this costs three or four.
+static void FitCaptionHeight(const std::string& Text, TCanvas& Canvas, const TRect& Rect) {
+  const int W = Rect.Right - Rect.Left, H = Rect.Bottom - Rect.Top;
+  const int top = std::max(4, 7 * W / 8);
+  const auto fits = [&](int N) {
+    Canvas.Font.Height = -N;
+    const TTextSize S = Canvas.TextExtent(Text);
+    return S.cx <= W && S.cy <= H;
+  };
+  Canvas.Font.Height = -top;
+  const TTextSize S = Canvas.TextExtent(Text);
+  int n = top;
+  if (S.cx > W || S.cy > H) {
+    const double scale = std::min(S.cx > 0 ? double(W) / S.cx : 1.0, S.cy > 0 ? double(H) / S.cy : 1.0);
+    n = std::clamp(int(top * scale), 4, top);
+    if (fits(n)) {
+      while (n < top && fits(n + 1)) ++n;
+    } else {
+      while (n > 4 && !fits(n - 1)) --n;
+      if (n > 4) --n;
+    }
+  }
+  Canvas.Font.Height = -n;
+}
+
 static void LoadPicture(TDBitmap& Picture, const std::string& Word, const TDBitmap& Board) {
   for (std::string_view ext : TextureExtensions) {
     const std::string file = PictureFileName(Word, ext);
@@ -35,7 +66,8 @@ static void LoadPicture(TDBitmap& Picture, const std::string& Word, const TDBitm
     LoadFromFile(Picture, file);
     int w2 = Picture.Width() * 2, h2 = Picture.Height() * 2;
     FitByHalving(w2, h2, (3 * Board.Width()) / 4, (3 * Board.Height()) / 4);
-    Picture.Resize(w2, h2, nullptr, nullptr);
+    // At its own size the area average is the picture itself.
+    if (w2 != Picture.Width() || h2 != Picture.Height()) Picture.Resize(w2, h2, nullptr, nullptr);
     return;
   }
 }
@@ -65,7 +97,7 @@ void DrawBoard(TDBitmap& Board, TCanvas& Canvas, unsigned char CurrentChar, cons
     text = UpperCaseCz(word);
   else
     text = std::string(1, char(CurrentChar));
-  FitFontHeight(text, Canvas, r, Canvas.Font);
+  FitCaptionHeight(text, Canvas, r);
 
   // The first letter four times, D pixels away diagonally: a red rim around the black letter.
   Canvas.Font.Color = clRed;

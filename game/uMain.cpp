@@ -26,6 +26,9 @@ TfMain::TfMain() : TDForm("fMain") {
   connect(HideMainMenu1, &QAction::triggered, this, [this] { HideMainMenu1Click(); });
   Help1 = menuBar()->addMenu("Help");
   Help1->setObjectName("Help1");
+  // The style paints the whole bar; with the board covering the rest, no part of the form's own
+  // background is ever seen, so it is never built.
+  menuBar()->setAttribute(Qt::WA_OpaquePaintEvent);
 
   DImage = new TDImage(this);
   DImage->setObjectName("DImage");

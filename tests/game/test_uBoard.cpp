@@ -5,6 +5,7 @@
 #include "GameFixture.h"
 #include "game/uBoard.h"
 #include "graphics/uText.h"
+#include "storage/uCharset.h"
 
 namespace {
 
@@ -103,4 +104,23 @@ TEST_F(Board, AnEmptyBoardDrawsNothing) {
   TBitmapCanvas canvas(empty);
   DrawBoard(empty, canvas, 'A', words_, pictures_);
   EXPECT_EQ(Cached('A'), nullptr);
+}
+
+TEST_F(Board, TheCaptionGetsTheHeightFitFontHeightFinds) {
+  struct Case {
+    int w, h;
+    unsigned char c;
+  } cases[] = {{259, 263, 0}, {259, 263, 'A'}, {600, 400, 'C'}, {600, 400, 'E'},
+               {1920, 1050, 0}, {1920, 1050, 'W'}, {100, 40, 'A'}, {20, 20, 0}};
+  for (const Case& c : cases) {
+    board_.SetSize(c.w, c.h, clWhite);
+    Draw(c.c);
+    const int drawn = canvas_.Font.Height;
+    const std::string text = c.c == 0 ? BoardPrompt : (words_.Word(c.c).empty() ? std::string(1, char(c.c)) : UpperCaseCz(words_.Word(c.c)));
+    TBitmapCanvas other(board_);
+    other.Font = canvas_.Font;
+    TFont font = other.Font;
+    FitFontHeight(text, other, CaptionRect(board_), font);
+    EXPECT_EQ(drawn, font.Height) << c.w << "x" << c.h << " " << text;
+  }
 }
