@@ -13,6 +13,7 @@
 #include "graphics/uDrawStyle.h"
 #include "graphics/uMath.h"
 #include "graphics/uPictureFiles.h"
+#include "platform/pDrawImage.h"
 #include "storage/uFiles.h"
 
 TColor WindowBackgroundColor = clBtnFace;
@@ -112,7 +113,12 @@ void TDForm::paintEvent(QPaintEvent* Event) {
   if (FBackground == baNone) return QMainWindow::paintEvent(Event);
   UpdateBackBitmap(false);
   QPainter painter(this);
-  if (!FBackBitmap->Empty()) FBackBitmap->DrawToDC(painter, 0, 0);
+  if (FBackBitmap->Empty()) return;
+  if (FBackBitmap->FRGBOrder)
+    FBackBitmap->DrawToDC(painter, 0, 0);
+  else
+    DrawBottomUp(painter, 0, 0, FBackBitmap->Block(), FBackBitmap->Width(), FBackBitmap->Height(),
+                 FBackBitmap->ByteX());
 }
 
 void TDForm::resizeEvent(QResizeEvent* Event) {

@@ -6,6 +6,7 @@
 #include <QScreen>
 
 #include "graphics/uMath.h"
+#include "platform/pDrawImage.h"
 
 QColor ToQColor(TColor Color) {
   const std::uint32_t c = ColorToRGB(Color);
@@ -37,8 +38,10 @@ void TDWinControl::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   if (FBitmap.Empty())
     painter.fillRect(rect(), ToQColor(clAppWorkSpace));
-  else
+  else if (FBitmap.FRGBOrder)
     FBitmap.DrawToDC(painter, 0, 0);
+  else
+    DrawBottomUp(painter, 0, 0, FBitmap.Block(), FBitmap.Width(), FBitmap.Height(), FBitmap.ByteX());
 }
 
 void TDWinControl::resizeEvent(QResizeEvent* Event) {

@@ -186,10 +186,15 @@ TEST(ImagePaint, AnExceptionInOnFillIsLoggedAndTheBarsStillDrawn) {
   EXPECT_NE(b.GetPixel(50, 95) & 0xFFFFFF, 0x00FF00u);   // the horizontal bar
 
   // One paint shows exactly the bitmap.
-  t.image.OnFill = [](TDImage* Sender) { Sender->Bitmap().Clear(0x0000FF, ef16); };
+  t.image.OnFill = [](TDImage* Sender) {
+    Sender->Bitmap().Clear(0x0000FF, ef16);
+    Sender->Bitmap().Bar(0, 0, 9, 0, 0xFF0000, ef16);  // the top row starts blue
+  };
   t.image.Invalidate();
   const QImage shown = t.image.grab().toImage();
   EXPECT_EQ(shown.pixel(10, 10) & 0xFFFFFF, 0xFF0000u);  // red on screen
+  EXPECT_EQ(shown.pixel(0, 0) & 0xFFFFFF, 0x0000FFu);    // upright
+  EXPECT_EQ(shown.pixel(0, 1) & 0xFFFFFF, 0xFF0000u);
 }
 
 TEST(ImageOptions, ZoomOffsetsAndModeRoundTrip) {
