@@ -104,6 +104,18 @@ TEST(TextCanvas, RGBOrderSurfaceGetsRedFirst) {
   EXPECT_FALSE(HasColor(S.Bitmap, 0xFF0000));
 }
 
+TEST(TextCanvas, FontHeightSigns) {
+  TSurface S(10, 10);
+  // Negative: the character height; positive: the whole cell.
+  S.Canvas.Font.Height = -40;
+  const int Cell = S.Canvas.TextHeight("W");
+  EXPECT_GT(Cell, 40);
+  S.Canvas.Font.Height = 40;
+  EXPECT_NEAR(S.Canvas.TextHeight("W"), 40, 1);
+  S.Canvas.Font.Height = 0;
+  EXPECT_GT(S.Canvas.TextHeight("W"), 5);
+}
+
 TEST(TextCanvas, SolidBrushFillsTheCell) {
   TSurface S(100, 40);
   S.Canvas.Brush.Style = bsSolid;
