@@ -27,9 +27,22 @@ void OnExit(j_common_ptr Info) {
 // Warnings about damaged data are not worth a report: the picture shows what could be read.
 void OnMessage(j_common_ptr, int) {}
 
+// A progressive file may hold any number of scans, each a pass over the whole picture; real
+// encoders write about a dozen.
+constexpr int MaxScans = 500;
+
+void OnProgress(j_common_ptr Info) {
+  auto* D = reinterpret_cast<j_decompress_ptr>(Info);
+  if (D->input_scan_number > MaxScans) {
+    std::snprintf(reinterpret_cast<TJpegError*>(Info->err)->Message, JMSG_LENGTH_MAX, "JPEG has too many scans.");
+    longjmp(reinterpret_cast<TJpegError*>(Info->err)->Jump, 1);
+  }
+}
+
 struct TJpegReader {
   jpeg_decompress_struct Info{};
   TJpegError Error{};
+  jpeg_progress_mgr Progress{};
   bool Created = false;
   ~TJpegReader() {
     if (Created) jpeg_destroy_decompress(&Info);
@@ -41,6 +54,8 @@ bool ReadHeader(TJpegReader& R, const std::uint8_t* Data, std::size_t Size) {
   jpeg_create_decompress(&R.Info);
   R.Created = true;
   jpeg_mem_src(&R.Info, Data, static_cast<unsigned long>(Size));
+  R.Progress.progress_monitor = OnProgress;
+  R.Info.progress = &R.Progress;
   jpeg_read_header(&R.Info, TRUE);
   // Four-channel pictures come as CMYK and are converted here; everything else as BGRX.
   const bool Cmyk = R.Info.jpeg_color_space == JCS_CMYK || R.Info.jpeg_color_space == JCS_YCCK;

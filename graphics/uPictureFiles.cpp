@@ -120,6 +120,10 @@ void CopyBmpRows(TDBitmap& Bitmap, const std::vector<std::uint8_t>& Buffer, std:
 int ReadBmpFile(TDBitmap& Bitmap, const std::string& FileName) {
   TFile File;
   if (!File.Open(FileName, fmReadOnly, ffSequentialScan)) return 0;
+  struct TCloser {
+    TFile& F;
+    ~TCloser() { F.Close(false); }
+  } Closer{File};
   const std::int64_t FileSize = File.FileSize();
   if (FileSize < 54) {
     IOError(FileName, "File is truncated.");

@@ -55,10 +55,12 @@ struct TPngHeader {
   png_uint_32 Width, Height;
   TPngTransparency Transparency;
   std::uint32_t Color;  // the one transparent colour as a stored pixel, for ptColor
+  bool AlphaInFourth;   // the decoder leaves alpha in the fourth byte
+  int ColorType;
 };
 
-// Reads the header and sets the transforms that give 8-bit blue, green, red and a fourth byte
-// (alpha for ptAlpha, else 0). KeepAlpha turns any transparency into alpha.
+// Reads the header and finds how transparency comes out; KeepAlpha turns any transparency into
+// alpha.
 bool ReadHeader(TPngReader& R, TPngHeader& H, bool KeepAlpha) {
   if (setjmp(png_jmpbuf(R.Png))) return false;
   png_set_read_fn(R.Png, &R.Source, ReadFromMemory);
@@ -102,13 +104,25 @@ bool ReadHeader(TPngReader& R, TPngHeader& H, bool KeepAlpha) {
     }
   }
   if (KeepAlpha && H.Transparency == ptColor) H.Transparency = ptAlpha;
+  H.ColorType = ColorType;
+  return true;
+}
+
+// The transforms that give 8-bit blue, green, red and a fourth byte (alpha where the picture
+// has it, else the filler). They allocate rows, so the size is checked before.
+bool SetTransforms(TPngReader& R, TPngHeader& H, bool KeepAlpha) {
+  if (setjmp(png_jmpbuf(R.Png))) return false;
+  const int ColorType = H.ColorType;
   png_set_expand_gray_1_2_4_to_8(R.Png);
   png_set_palette_to_rgb(R.Png);
   if (H.Transparency == ptAlpha) png_set_tRNS_to_alpha(R.Png);
   png_set_scale_16(R.Png);
   png_set_gray_to_rgb(R.Png);
   png_set_bgr(R.Png);
-  if (!(ColorType & PNG_COLOR_MASK_ALPHA) && H.Transparency != ptAlpha)
+  // Expanding a palette brings its tRNS entries along as alpha.
+  H.AlphaInFourth = ColorType & PNG_COLOR_MASK_ALPHA || H.Transparency == ptAlpha ||
+                    (ColorType == PNG_COLOR_TYPE_PALETTE && png_get_valid(R.Png, R.Info, PNG_INFO_tRNS));
+  if (!H.AlphaInFourth)
     png_set_filler(R.Png, KeepAlpha ? 0xFF : 0, PNG_FILLER_AFTER);
   if (ColorType & PNG_COLOR_MASK_ALPHA && H.Transparency != ptAlpha) png_set_strip_alpha(R.Png);
   png_set_interlace_handling(R.Png);
@@ -140,6 +154,8 @@ std::string DecodeInto(std::string_view Stream, TDBitmap& Bitmap, bool KeepAlpha
   if (!ReadHeader(R, H, KeepAlpha))
     Fail(R.Error.Message[0] != 0 ? std::string(R.Error.Message) : std::string("PNG header is damaged."));
   CheckPictureSize(H.Width, H.Height);
+  if (!SetTransforms(R, H, KeepAlpha))
+    Fail(R.Error.Message[0] != 0 ? std::string(R.Error.Message) : std::string("PNG header is damaged."));
   Bitmap.SetSize(int(H.Width), int(H.Height), clNone);
   if (Bitmap.Empty()) Fail("Out of memory.");
   std::vector<png_bytep> Rows(H.Height);
@@ -188,6 +204,11 @@ void LoadPngStream(TDBitmap& Bitmap, std::string_view Stream) {
       Bitmap.FTransparentColor = clNone;
       break;
     case ptColor:
+      if (H.AlphaInFourth) {
+        const std::size_t N = std::size_t(Bitmap.Width()) * std::size_t(Bitmap.Height());
+        auto* P = reinterpret_cast<std::uint32_t*>(Bitmap.Block());
+        for (std::size_t K = 0; K < N; ++K) P[K] &= 0x00FFFFFFu;
+      }
       Bitmap.FTransparent = true;
       Bitmap.FTransparentColor = ColorPixel(H.Color);
       break;
