@@ -3,6 +3,7 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QPaintEvent>
 #include <QScreen>
 
 #include "graphics/uMath.h"
@@ -32,7 +33,12 @@ void TDWinControl::FillBitmap() {
   FBitmap.SetSize(width(), height(), Color);
 }
 
-void TDWinControl::paintEvent(QPaintEvent*) {
+void TDWinControl::Invalidate(const QRegion& Dirty) {
+  FNeedFill = true;
+  update(Dirty);
+}
+
+void TDWinControl::paintEvent(QPaintEvent* Event) {
   ++FPaintCount;
   if (FNeedFill) FillBitmap();
   QPainter painter(this);
@@ -40,8 +46,19 @@ void TDWinControl::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), ToQColor(clAppWorkSpace));
   else if (FBitmap.FRGBOrder)
     FBitmap.DrawToDC(painter, 0, 0);
-  else
-    DrawBottomUp(painter, 0, 0, FBitmap.Block(), FBitmap.Width(), FBitmap.Height(), FBitmap.ByteX());
+  else {
+    // Only what changed goes to the screen: one drawImage per rectangle of a small region.
+    const QRegion& region = Event->region();
+    if (region.rectCount() > 4) {
+      const QRect r = region.boundingRect();
+      DrawBottomUpPart(painter, 0, 0, FBitmap.Block(), FBitmap.Width(), FBitmap.Height(), FBitmap.ByteX(),
+                       r.left(), r.top(), r.right(), r.bottom());
+    } else {
+      for (const QRect& r : region)
+        DrawBottomUpPart(painter, 0, 0, FBitmap.Block(), FBitmap.Width(), FBitmap.Height(), FBitmap.ByteX(),
+                         r.left(), r.top(), r.right(), r.bottom());
+    }
+  }
 }
 
 void TDWinControl::resizeEvent(QResizeEvent* Event) {

@@ -3,6 +3,7 @@
 // something invalidated the control, not on every paint.
 #pragma once
 
+#include <QRegion>
 #include <QWidget>
 #include <string>
 
@@ -28,6 +29,9 @@ class TDWinControl : public QWidget {
 
   // Marks the bitmap for refilling and asks for a paint.
   void Invalidate();
+  // The same, when the owner knows that the new fill differs from the old one only inside Dirty:
+  // the whole bitmap is refilled, but only Dirty is shown again.
+  void Invalidate(const QRegion& Dirty);
   // Refills the bitmap: the canvas takes Font, the flag clears, the bitmap gets the client size
   // (the pixels stay when the size is the same).
   virtual void FillBitmap();

@@ -72,17 +72,36 @@ static void LoadPicture(TDBitmap& Picture, const std::string& Word, const TDBitm
   }
 }
 
+const TDBitmap& BoardPicture(TPictureCache& Pictures, unsigned char C, const TLetterTable& Words,
+                             const TDBitmap& Board) {
+  std::unique_ptr<TDBitmap>& slot = Pictures[C - FirstTableChar];
+  if (!slot) {
+    slot = std::make_unique<TDBitmap>();
+    LoadPicture(*slot, Words.Word(C), Board);
+  }
+  return *slot;
+}
+
+TRect PictureRect(const TDBitmap& Board, const TDBitmap& Picture) {
+  if (Picture.Empty()) return {0, 0, -1, -1};
+  const int x = (Board.Width() - Picture.Width()) / 2, y = (Board.Height() - Picture.Height()) / 2;
+  return {x, y, x + Picture.Width() - 1, y + Picture.Height() - 1};
+}
+
+TRect CaptionArea(const TDBitmap& Board) {
+  const TRect r = CaptionRect(Board);
+  // The rim's offset is a twentieth of the height, which is at most 7/8 of the box width; a few
+  // pixels more for glyphs that reach past their cell.
+  const int d = RoundDiv(std::max(4, 7 * (r.Right - r.Left) / 8), 20) + 4;
+  return {r.Left - d, r.Top - d, r.Right + d, r.Bottom + d};
+}
+
 void DrawBoard(TDBitmap& Board, TCanvas& Canvas, unsigned char CurrentChar, const TLetterTable& Words,
                TPictureCache& Pictures) {
   if (Board.Data() == nullptr) return;
   Board.Clear(0xFFFFFF, ef16);
   if (IsBoardChar(CurrentChar)) {
-    std::unique_ptr<TDBitmap>& slot = Pictures[CurrentChar - FirstTableChar];
-    if (!slot) {
-      slot = std::make_unique<TDBitmap>();
-      LoadPicture(*slot, Words.Word(CurrentChar), Board);
-    }
-    const TDBitmap& p = *slot;
+    const TDBitmap& p = BoardPicture(Pictures, CurrentChar, Words, Board);
     if (!p.Empty()) Board.Bmp((Board.Width() - p.Width()) / 2, (Board.Height() - p.Height()) / 2, &p, ef16);
   }
 

@@ -24,6 +24,17 @@ std::string PictureFileName(const std::string& Word, std::string_view Ext);
 // The caption box: the clip rectangle's left third, less a twentieth of the board each way.
 TRect CaptionRect(const TDBitmap& Board);
 
+// The cached picture of board character C, loaded, scaled for Board and stored on first use:
+// from the first picture file found, at twice its size halved until it fits three quarters of
+// the board; empty when there is none.
+const TDBitmap& BoardPicture(TPictureCache& Pictures, unsigned char C, const TLetterTable& Words,
+                             const TDBitmap& Board);
+// Where Picture lands on Board (centred); an empty rectangle (Right < Left) for an empty one.
+TRect PictureRect(const TDBitmap& Board, const TDBitmap& Picture);
+// A rectangle that holds every pixel a caption can touch: the caption box with room for the
+// red rim at the largest height the box allows.
+TRect CaptionArea(const TDBitmap& Board);
+
 // Draws the board for CurrentChar (#0: nothing pressed yet) on Board through Canvas, which
 // draws on Board. Loads the character's picture into Pictures on first use.
 void DrawBoard(TDBitmap& Board, TCanvas& Canvas, unsigned char CurrentChar, const TLetterTable& Words,

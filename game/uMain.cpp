@@ -91,10 +91,23 @@ void TfMain::KeyPressed(std::uint8_t Key) {
   const int index = SoundIndexOf(Key);
   if (index < 0) return;
   if (SoundFileExists(index)) PlaySoundByIndex(index);
-  if (Key != FCurrentChar) {
-    FCurrentChar = Key;
+  if (Key == FCurrentChar) return;
+  const unsigned char old = FCurrentChar;
+  FCurrentChar = Key;
+  // The boards of two characters differ only where either picture or caption lies; the rest
+  // stays white. Only that part is shown again, which matters on large screens.
+  const TDBitmap& board = DImage->Bitmap();
+  if (board.Empty() || DImage->NeedFill() || board.Width() != DImage->width() ||
+      board.Height() != DImage->height()) {
     DImage->Invalidate();
+    return;
   }
+  const auto toQRect = [](const TRect& R) { return QRect(QPoint(R.Left, R.Top), QPoint(R.Right, R.Bottom)); };
+  QRegion dirty = toQRect(CaptionArea(board));
+  if (IsBoardChar(old) && FPictures[old - FirstTableChar])
+    dirty += toQRect(PictureRect(board, *FPictures[old - FirstTableChar]));
+  dirty += toQRect(PictureRect(board, BoardPicture(FPictures, Key, FWords, board)));
+  DImage->Invalidate(dirty);
 }
 
 bool TfMain::eventFilter(QObject* Watched, QEvent* Event) {

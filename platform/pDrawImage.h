@@ -11,3 +11,7 @@ class QPainter;
 // read as alpha: the image is opaque RGB.
 void DrawBottomUp(QPainter& Painter, int X, int Y, const std::uint8_t* Block, int Width, int Height,
                   std::uint32_t ByteX);
+// Only the part Left, Top, Right, Bottom (inclusive, in pixel coordinates) of the pixels, drawn
+// where it lies in the whole; a part outside the pixels draws nothing.
+void DrawBottomUpPart(QPainter& Painter, int X, int Y, const std::uint8_t* Block, int Width, int Height,
+                      std::uint32_t ByteX, int Left, int Top, int Right, int Bottom);

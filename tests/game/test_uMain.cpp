@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QBackingStore>
 #include <QMenuBar>
 #include <QTest>
 
@@ -149,4 +150,33 @@ TEST_F(MainForm, ThePlacementIsStoredAtExitAndRestoredAtStart) {
   EXPECT_EQ(form_->width(), 420);
   EXPECT_EQ(form_->x(), 33);
   EXPECT_EQ(form_->y(), 44);
+}
+
+TEST_F(MainForm, WhatIsOnTheScreenIsTheWholeBoardAfterEachKey) {
+  // Each change shows only the parts that changed; the window's pixels must still be the board.
+  QBackingStore* store = form_->backingStore();
+  ASSERT_NE(store, nullptr);
+  const QPoint at = form_->DImage->mapTo(form_.get(), QPoint(0, 0));
+  struct TPaints : QObject {
+    QRegion last;
+    bool eventFilter(QObject*, QEvent* E) override {
+      if (E->type() == QEvent::Paint) last = static_cast<QPaintEvent*>(E)->region();
+      return false;
+    }
+  } paints;
+  form_->DImage->installEventFilter(&paints);
+  for (Qt::Key k : {Qt::Key_A, Qt::Key_C, Qt::Key_W, Qt::Key_E, Qt::Key_Q, Qt::Key_A}) {
+    QTest::keyClick(form_->DImage, k);
+    QApplication::processEvents();
+    EXPECT_LT(paints.last.boundingRect().width(), form_->DImage->width()) << "a part only";
+    QApplication::processEvents();
+    auto* screen = dynamic_cast<QImage*>(store->paintDevice());
+    ASSERT_NE(screen, nullptr);
+    const TDBitmap& b = form_->DImage->Bitmap();
+    int differ = 0;
+    for (int y = 0; y < b.Height(); ++y)
+      for (int x = 0; x < b.Width(); ++x)
+        differ += (screen->pixel(at.x() + x, at.y() + y) & 0xFFFFFF) != (b.GetPixel(x, y) & 0xFFFFFF);
+    EXPECT_EQ(differ, 0) << "after key " << k;
+  }
 }
