@@ -18,12 +18,16 @@ void TData::SetSlotSize() {
 }
 
 void TData::SetItemSize(std::uint32_t Size) {
-  FObjects = false;
-  if (Size == FItemSize) return;
+  if (Size == FItemSize) {
+    FObjects = false;
+    return;
+  }
   // Slots are powers of two addressed with 32-bit sizes.
   if (Size > (std::uint32_t(1) << 31)) throw std::length_error("TData item size");
-  FItemSize = Size;
+  // Cleared while still in object mode, so that owned objects are freed rather than lost.
   Clear();
+  FObjects = false;
+  FItemSize = Size;
   SetSlotSize();
 }
 

@@ -25,7 +25,8 @@ class TData : public TObject {
   TData(const TData&) = delete;
   TData& operator=(const TData&) = delete;
 
-  // Switches to record mode. A new size clears the array; the current size keeps the items.
+  // Switches to record mode. A new size clears the array (owned objects are freed first); the
+  // current size keeps the items.
   void SetItemSize(std::uint32_t Size);
 
   // Address of a new last item.

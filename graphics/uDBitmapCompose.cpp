@@ -9,7 +9,7 @@ using namespace dbitmap;
 
 void TDBitmap::Bmp(int X, int Y, const TDBitmap* Source, int SrcLeft, int SrcTop, int SrcRight, int SrcBottom,
                    TEffect Effect) {
-  if (Effect == ef00 || Effect == efDif || Source == nullptr || Source->FData == nullptr || FData == nullptr)
+  if (Effect == ef00 || Effect >= efDif || Source == nullptr || Source->FData == nullptr || FData == nullptr)
     return;
   // The source rectangle is cut to the source's clip, moving the target point along.
   const TRect& SC = Source->FClipRect;

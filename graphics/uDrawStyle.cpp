@@ -104,20 +104,29 @@ inline void ForRow(std::size_t N, F&& Body) {
   ForRow(N, [=](std::size_t i) { Out[i] = ByteMean(Hor[i], V); });
 }
 
+// Column and row terms are kept in 16 bits, cut to +-TermLimit: every term of one side stays
+// within +-1000 (only the height-scaled column term of style 7 can grow past that), so a cut
+// term still sums to the same clamped byte.
+constexpr int TermLimit = 4096;
+using TTerm = std::int16_t;
+
+inline std::uint32_t ClampByte(TTerm V) {
+  return std::uint32_t(std::min<TTerm>(std::max<TTerm>(V, 0), 255));
+}
+
 // Out[i] = the clamped sums of the column terms c0..c2 at i and the row terms r0..r2.
-[[gnu::noinline]] void SumKernel(const int* __restrict c0, const int* __restrict c1, const int* __restrict c2,
-                                 int r0, int r1, int r2, std::uint32_t* __restrict Out, std::size_t N) {
+[[gnu::noinline]] void SumKernel(const TTerm* __restrict c0, const TTerm* __restrict c1, const TTerm* __restrict c2,
+                                 TTerm r0, TTerm r1, TTerm r2, std::uint32_t* __restrict Out, std::size_t N) {
   ForRow(N, [=](std::size_t i) {
-    Out[i] = std::uint32_t(std::clamp(c0[i] + r0, 0, 255)) | std::uint32_t(std::clamp(c1[i] + r1, 0, 255)) << 8 |
-             std::uint32_t(std::clamp(c2[i] + r2, 0, 255)) << 16;
+    Out[i] = ClampByte(TTerm(c0[i] + r0)) | ClampByte(TTerm(c1[i] + r1)) << 8 | ClampByte(TTerm(c2[i] + r2)) << 16;
   });
 }
 
 // The pattern of one call. Coordinates x, y are pattern coordinates: 0 … W - 1, 0 … H - 1.
 // Every style without random numbers is a sum of a column term and a row term per channel (each
 // quotient of the style's formula is truncated on its own), so those terms are computed once per
-// call and a pixel costs three additions and clamps. The terms are taken in 64 bits: a pattern
-// may be wider than 2^31 / 1536 pixels.
+// call and a pixel costs three additions and clamps. The terms are computed in 64 bits (a pattern
+// may be wider than 2^31 / 1536 pixels) and stored cut to TermLimit.
 class TGenerator {
  public:
   TGenerator(int Style, int W, int H, const std::array<std::uint32_t, 4>& C)
@@ -136,11 +145,11 @@ class TGenerator {
       std::int64_t T[3];
       for (int x = 0; x < W; ++x) {
         ColumnTerm(x, T);
-        for (int k = 0; k < 3; ++k) FCol[k][x] = int(T[k]);
+        for (int k = 0; k < 3; ++k) FCol[k][x] = TTerm(std::clamp<std::int64_t>(T[k], -TermLimit, TermLimit));
       }
       for (int y = 0; y < H; ++y) {
         RowTerm(y, T);
-        for (int k = 0; k < 3; ++k) FRow[k][y] = int(T[k]);
+        for (int k = 0; k < 3; ++k) FRow[k][y] = TTerm(std::clamp<std::int64_t>(T[k], -TermLimit, TermLimit));
       }
     }
   }
@@ -296,7 +305,7 @@ class TGenerator {
   std::array<std::uint32_t, 4> FC;
   std::int64_t FWalk[3] = {127, 127, 127};
   std::vector<std::uint32_t> FHor, FVer;
-  std::vector<int> FCol[3], FRow[3];
+  std::vector<TTerm> FCol[3], FRow[3];
 };
 
 }  // namespace

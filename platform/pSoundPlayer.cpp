@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "common/uLogger.h"
+#include "platform/pVersionInfo.h"
 
 int SoundDeviceFrequency = 44100;
 int SoundDeviceBufferFrames = 512;
@@ -111,6 +112,8 @@ bool OpenDevice() {
   if (Device != 0) return true;
   if (DeviceFailed) return false;
   if (!AudioInitialised) {
+    // The name a sound server shows in its mixer.
+    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, VersionInfo::ProductName);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
       DeviceFailed = true;
       MainLogAdd(std::string("No sound device, sounds stay silent: ") + SDL_GetError(), mlWarning);

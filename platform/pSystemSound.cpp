@@ -22,8 +22,8 @@ struct TEventMap {
   std::vector<std::string_view> Theme;  // tried in order
 };
 
-// System event names mapped to the freedesktop sound naming; events without a counterpart in
-// the naming specification are silent.
+// System event names mapped to the freedesktop sound names; an event the theme has no file for
+// is silent.
 const TEventMap EventMap[] = {
     {"SystemAsterisk", {"dialog-information", "complete"}},
     {"Close", {"window-close"}},
@@ -91,6 +91,7 @@ size_t ReadMem(void* ptr, size_t size, size_t nmemb, void* source) {
   if (size == 0) return 0;
   const std::size_t left = s->Bytes->size() - s->Position;
   const std::size_t n = std::min(nmemb, left / size);
+  if (n == 0) return 0;
   std::memcpy(ptr, s->Bytes->data() + s->Position, n * size);
   s->Position += n * size;
   return n;

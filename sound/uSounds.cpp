@@ -147,7 +147,10 @@ bool SoundFileExists(int Index) {
 
 void SoundsDone() {
   StopSound();
-  if (SoundsDialog != nullptr) SoundsDialog->CloseAndFree();
+  if (TSoundsDialogLink* dialog = SoundsDialog; dialog != nullptr) {
+    SoundsDialog = nullptr;
+    dialog->CloseAndFree();
+  }
   if (SoundsRegistered) {
     SoundsRegistered = false;
     if (SoundOptionsFile != nullptr) SoundOptionsFile->UnregisterRW(RWSoundOptions);

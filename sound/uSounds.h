@@ -60,7 +60,7 @@ class TSoundsDialogLink {
  public:
   virtual ~TSoundsDialogLink() = default;
   virtual void ReloadCopies() = 0;  // the options were read again
-  virtual void CloseAndFree() = 0;  // shut-down
+  virtual void CloseAndFree() = 0;  // shut-down; SoundsDialog is cleared before
 };
 extern TSoundsDialogLink* SoundsDialog;
 

@@ -93,7 +93,8 @@ void BmpTransparentEf08(benchmark::State& State) {
 }
 BENCHMARK(BmpTransparentEf08)->Unit(benchmark::kMillisecond);
 
-// Arguments: source width, height, target width, height.
+// Arguments: source width, height, target width, height. Qt scales on worker threads, so the
+// CPU column of these two is the whole process's.
 void Resize(benchmark::State& State) {
   TDBitmap Source, Target;
   Noise(Source, int(State.range(0)), int(State.range(1)), 4);
@@ -103,7 +104,7 @@ void Resize(benchmark::State& State) {
     benchmark::DoNotOptimize(Target.Data());
   }
 }
-BENCHMARK(Resize)->Args({4000, 3000, 450, 338})->Args({100, 80, 200, 160})->Unit(benchmark::kMillisecond);
+BENCHMARK(Resize)->Args({4000, 3000, 450, 338})->Args({100, 80, 200, 160})->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 void QtScaledSmooth(benchmark::State& State) {
   TDBitmap Source;
@@ -116,6 +117,6 @@ void QtScaledSmooth(benchmark::State& State) {
     benchmark::DoNotOptimize(Scaled.constBits());
   }
 }
-BENCHMARK(QtScaledSmooth)->Args({4000, 3000, 450, 338})->Args({100, 80, 200, 160})->Unit(benchmark::kMillisecond);
+BENCHMARK(QtScaledSmooth)->Args({4000, 3000, 450, 338})->Args({100, 80, 200, 160})->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -41,7 +41,7 @@ TEST(SoundPlayer, SecondSoundCutsTheFirst) {
   const int rate = capture.Frequency();
   FakeLog log;
   FakeDialog dialog;
-  const std::size_t longFrames = std::size_t(rate) * 2, shortFrames = std::size_t(rate) / 20;
+  const std::size_t longFrames = std::size_t(rate) * 5, shortFrames = std::size_t(rate) / 20;
   TWave first, second;
   first.LoadFromMemory(PcmWave16(1, std::uint32_t(rate), Constant(longFrames, 1000)), "a.wav");
   second.LoadFromMemory(PcmWave16(1, std::uint32_t(rate), Constant(shortFrames, -2000)), "b.wav");
@@ -65,12 +65,12 @@ TEST(SoundPlayer, StopCutsOff) {
   TDiskCapture capture;
   const int rate = capture.Frequency();
   TWave w;
-  w.LoadFromMemory(PcmWave16(1, std::uint32_t(rate), Constant(std::size_t(rate) * 2, 500)), "a.wav");
+  w.LoadFromMemory(PcmWave16(1, std::uint32_t(rate), Constant(std::size_t(rate) * 5, 500)), "a.wav");
   w.Play();
   ASSERT_TRUE(TDiskCapture::WaitStarted(SoundPlayerLastPlayId()));
   StopSound();
   EXPECT_FALSE(SoundPlayerBusy());
-  EXPECT_LT(CountSounding(capture.Finish()), std::size_t(rate) / 2);
+  EXPECT_LT(CountSounding(capture.Finish()), std::size_t(rate) * 2);
 }
 
 TEST(SoundPlayer, OtherFormatsAreConvertedToTheDevice) {

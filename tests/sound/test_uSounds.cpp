@@ -143,6 +143,13 @@ TEST_F(Sounds, WarningPlaysTheDefaultSound) {
   PlaySoundByIndex(0);
   ASSERT_FALSE(log.lines.empty());
   EXPECT_EQ(log.lines[0].first, "Play windows sound .Default.");
+  // Placed, it is the same default sound, not the program folder read as a wave.
+  log.lines.clear();
+  PlaySoundAt(0, 10, 100);
+  ASSERT_FALSE(log.lines.empty());
+  EXPECT_EQ(log.lines[0].first, "Play windows sound .Default.");
+  EXPECT_TRUE(dialog.shown.empty());
+  EXPECT_FALSE(SoundList[0].Wave);
 }
 
 TEST_F(Sounds, FileIsLoadedOnFirstPlayAndKept) {

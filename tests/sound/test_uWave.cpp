@@ -177,6 +177,12 @@ TEST(WaveLoad, LyingFilesAreReportedAndBounded) {
       {"0 Hz", zeroHz, {}, 4, 2},
       {"0 channels", zeroChannels, {}, 4, 2},
       {"only a header", Riff({}), {}, 0, 0},
+      {"odd data without its pad byte", [] {
+         TBytes b = Riff({Chunk("fmt ", FmtBody(1, 1, 8000, 8)), Chunk("data", {1, 2, 3})});
+         b.pop_back();
+         return b;
+       }(),
+       {"Wave bytes following repaired.: x.wav"}, 3, 3},
       {"chunk header cut", [&] { TBytes b = Riff({fmt}); b.insert(b.end(), {'d', 'a', 't'}); return b; }(),
        {"Wave bytes following repaired.: x.wav"}, 0, 0},
   };

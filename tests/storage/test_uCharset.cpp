@@ -226,3 +226,79 @@ TEST(Charset, WideStringsRoundTrip) {
   EXPECT_EQ(CharsetNames[csISO88592], "ISO-8859-2");
   EXPECT_EQ(CharsetNames[csUTF8], "utf-8");
 }
+
+namespace {
+
+// The rules of well-formed UTF-8, written out byte by byte as a reference for the fast check.
+bool ReferenceValid(const std::string& s) {
+  std::size_t i = 0;
+  const auto at = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+  while (i < s.size()) {
+    const unsigned char b = at(i);
+    std::size_t n;
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (b < 0x80) { ++i; continue; }
+    if (b >= 0xC2 && b <= 0xDF) n = 2;
+    else if (b == 0xE0) { n = 3; lo = 0xA0; }
+    else if (b == 0xED) { n = 3; hi = 0x9F; }
+    else if (b >= 0xE1 && b <= 0xEF) n = 3;
+    else if (b == 0xF0) { n = 4; lo = 0x90; }
+    else if (b == 0xF4) { n = 4; hi = 0x8F; }
+    else if (b >= 0xF1 && b <= 0xF3) n = 4;
+    else return false;
+    if (i + n > s.size()) return false;
+    if (at(i + 1) < lo || at(i + 1) > hi) return false;
+    for (std::size_t k = 2; k < n; ++k)
+      if (at(i + k) < 0x80 || at(i + k) > 0xBF) return false;
+    i += n;
+  }
+  return true;
+}
+
+}  // namespace
+
+TEST(Charset, FastUtf8CheckAgreesWithTheRules) {
+  // Pieces that meet the block edges of the vector check in every position.
+  const std::vector<std::string> pieces = {
+      "a", "plain text ", "č", "Ž", "€", "😀", "\xC2\x80", "\xDF\xBF", "\xE0\xA0\x80", "\xED\x9F\xBF",
+      "\xEF\xBF\xBF", "\xF4\x8F\xBF\xBF", "\x80", "\xBF", "\xC0\x80", "\xC1", "\xC4", "\xE0\x80\x80",
+      "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xF5", "\xFF", "\xE8", "\xE1\x80", "\r\n", "0123456789abcdef"};
+  unsigned seed = 2024;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 0x7FFF;
+  };
+  for (int round = 0; round < 20000; ++round) {
+    std::string text;
+    const int count = static_cast<int>(next() % 40);
+    const bool clean = next() % 2 == 0;  // half of the texts only from valid pieces
+    for (int k = 0; k < count; ++k) {
+      const std::string& piece = pieces[next() % pieces.size()];
+      if (clean && !ReferenceValid(piece)) continue;
+      text += piece;
+    }
+    ASSERT_EQ(IsValidUTF8(text), ReferenceValid(text)) << ::testing::PrintToString(text);
+  }
+}
+
+TEST(Charset, BlockCheckAllowsCutCharactersAtItsEdges) {
+  struct Case {
+    std::string bytes;
+    bool atEnd;
+    bool valid;
+    std::size_t skip;
+  };
+  const Case cases[] = {
+      {"\x8D" "abc", false, true, 1},          // the end of a character begun before the block
+      {"ab\xC4", false, true, 0},              // a character the next block completes
+      {"ab\xC4", true, false, 0},              // ... unless the text ends there
+      {"ab\xF0\x9F\x98", false, true, 0},
+      {"a\x80" "b", false, false, 0},
+      {"\x8D\x8D\x8D\x8D" "a", false, false, 3},
+  };
+  for (const Case& c : cases) {
+    std::size_t skip = 99;
+    EXPECT_EQ(IsValidUTF8Block(c.bytes, c.atEnd, skip), c.valid) << ::testing::PrintToString(c.bytes);
+    EXPECT_EQ(skip, c.skip) << ::testing::PrintToString(c.bytes);
+  }
+}

@@ -120,6 +120,31 @@ TEST_F(FileTest, CrLfIsPairedAcrossTheWindowBoundary) {
   EXPECT_EQ(ReadLines(dir / "w.txt"), (std::vector<std::string>{head, "tail"}));
 }
 
+TEST_F(FileTest, TextWithoutMarkIsDecodedLineByLineAcrossWindows) {
+  const std::size_t W = static_cast<std::size_t>(TFile::DefaultBufferSize);
+  struct Case {
+    std::string bytes;
+    std::vector<std::string> lines;
+  };
+  const std::string a(W - 1, 'a');
+  const std::string b(W - 2, 'b');
+  const std::string c(W - 6, 'c');
+  const Case cases[] = {
+      // "č" cut in two by the window edge.
+      {b + "\xC4\x8D\nnext", {b + "č", "next"}},
+      // A legacy line in the second window; the UTF-8 lines around it stay as they are.
+      {c + "čáp\n\xE8\xE1p\nčáp\n", {c + "čáp", "čáp", "čáp"}},
+      // A line starting right at the window edge with a byte that cannot start a character.
+      {a + "\n\x8D" "abc\n", {a, "Ťabc"}},
+      // A character cut off by the end of the file.
+      {"ab\xC4", {"abÄ"}},
+  };
+  for (const Case& k : cases) {
+    WriteRaw(dir / "x.txt", k.bytes);
+    EXPECT_EQ(ReadLines(dir / "x.txt"), k.lines) << k.bytes.size();
+  }
+}
+
 TEST_F(FileTest, ByteOrderMarksAreDetected) {
   struct Case {
     std::string bytes;
@@ -297,6 +322,25 @@ TEST_F(FileTest, ReadAndWriteChangesOnlyTheBytesWritten) {
   content.replace(200000, 5, "12345");
   content.replace(10, 2, "AB");
   EXPECT_EQ(ReadRaw(dir / "rw.bin"), content);
+}
+
+TEST_F(FileTest, LinesWrittenCanBeReadBackBeforeClose) {
+  WriteRaw(dir / "rw.txt", "one\ntwo\nthree\n");
+  TFile file;
+  ASSERT_TRUE(file.Open(dir / "rw.txt", fmReadAndWrite));
+  std::string line;
+  ASSERT_TRUE(file.ReadLine(line));
+  EXPECT_EQ(line, "one");
+  ASSERT_TRUE(file.Write("TWO", 3));  // over the window just read
+  ASSERT_TRUE(file.ReadLine(line));
+  EXPECT_EQ(line, "");
+  ASSERT_TRUE(file.ReadLine(line));
+  EXPECT_EQ(line, "three");
+  ASSERT_TRUE(file.Seek(4));
+  ASSERT_TRUE(file.ReadLine(line));
+  EXPECT_EQ(line, "TWO");
+  ASSERT_TRUE(file.Close());
+  EXPECT_EQ(ReadRaw(dir / "rw.txt"), "one\nTWO\nthree\n");
 }
 
 TEST_F(FileTest, AppendAddsAtTheEndAndMarksOnlyNewFiles) {

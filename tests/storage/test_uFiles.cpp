@@ -428,3 +428,31 @@ TEST(WholeFiles, SameFileContentComparesEveryBlock) {
   EXPECT_FALSE(SameFileContent(dir / "missing", ""));
   EXPECT_TRUE(dialog.shown.empty());
 }
+
+TEST(CommandLine, SystemSourceDescribesThisProcess) {
+  const TPathsSource source = SystemPathsSource();
+  std::string file, parameters;
+  SplitCommandLine(source.CommandLine, file, parameters);
+  EXPECT_EQ(ExtractFileName(file), "test_storage");
+  EXPECT_EQ(ExtractFileName(source.ModuleFileName), "test_storage");
+  EXPECT_EQ(source.ModuleFileName[0], '/');
+  char* cwd = getcwd(nullptr, 0);
+  EXPECT_EQ(source.CurrentDir, cwd);
+  free(cwd);
+  EXPECT_FALSE(source.Environment.empty());
+}
+
+TEST(FileOperations, SizeOfAnOpenFile) {
+  TempFolder dir;
+  WriteRaw(dir / "s", "12345");
+  TFile file;
+  ASSERT_TRUE(file.Open(dir / "s", fmReadOnly));
+  EXPECT_EQ(GetFileSizeWithRetry(file.Handle()), 5);
+  file.Close();
+  FakeLog log;
+  FakeDialog dialog;
+  dialog.answer = mbIgnore;
+  EXPECT_EQ(GetFileSizeWithRetry(-1), -1);
+  ASSERT_EQ(dialog.shown.size(), 1u);
+  EXPECT_EQ(dialog.shown[0].text, "Error Code 9 - Bad file descriptor");
+}
