@@ -91,13 +91,13 @@ std::uint32_t TDBitmap::ColorToPixel(TColor Color) const {
 
 void TDBitmap::Pix(int X, int Y, std::uint32_t Pixel, TEffect Effect) {
   const TRect& C = FClipRect;
-  if (X < C.Left || X > C.Right || Y < C.Top || Y > C.Bottom) return;
+  if (X < C.Left || X > C.Right || Y < C.Top || Y > C.Bottom || Effect >= EffectCount) return;
   std::uint32_t* P = PixelAddress(X, Y);
   EffectKernels[Effect](P, &Pixel, P + 1);
 }
 
 void TDBitmap::PixelsEffect(void* Dest, const void* Source, int Count, TEffect Effect) {
-  if (Count <= 0) return;
+  if (Count <= 0 || Effect >= EffectCount) return;
   auto* D = static_cast<std::uint32_t*>(Dest);
   EffectKernels[Effect](D, static_cast<const std::uint32_t*>(Source), D + Count);
 }
@@ -220,10 +220,15 @@ void TDBitmap::BorderF(int X1, int Y1, int X2, int Y2, TColor TopLeftColor, TCol
 }
 
 void TDBitmap::Bar(int X1, int Y1, int X2, int Y2, TColor Color, TEffect Effect) {
-  if (Effect == ef00 || Effect == efDif || Color == clNone || FData == nullptr) return;
+  if (Effect == ef00 || Effect >= efDif || Color == clNone || FData == nullptr) return;
   const std::uint32_t C = ColorToPixel(Color);
   if (ClipRectTest(X1, Y1, X2, Y2)) return;
-  const std::size_t N = std::size_t(X2 - X1 + 1);
+  std::size_t N = std::size_t(X2 - X1 + 1);
+  // Whole rows lie back to back: one span from the bottom row up.
+  if (N == std::size_t(FWidth) && FByteX == std::uint32_t(FWidth) * 4) {
+    N *= std::size_t(Y2 - Y1 + 1);
+    Y1 = Y2;
+  }
   if (FTransparent) {
     const std::uint32_t T = ColorToPixel(FTransparentColor);
     const TBarTransparentKernel K = BarTransparentKernels[Effect];

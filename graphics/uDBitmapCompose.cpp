@@ -9,7 +9,7 @@ using namespace dbitmap;
 
 void TDBitmap::Bmp(int X, int Y, const TDBitmap* Source, int SrcLeft, int SrcTop, int SrcRight, int SrcBottom,
                    TEffect Effect) {
-  if (Effect == ef00 || Effect == efDif || Source == nullptr || Source->FData == nullptr || FData == nullptr)
+  if (Effect == ef00 || Effect >= efDif || Source == nullptr || Source->FData == nullptr || FData == nullptr)
     return;
   // The source rectangle is cut to the source's clip, moving the target point along.
   const TRect& SC = Source->FClipRect;
@@ -43,7 +43,7 @@ void TDBitmap::Bmp(int X, int Y, const TDBitmap* Source, int SrcLeft, int SrcTop
   if (SrcBottom - SrcTop + Y > C.Bottom) SrcBottom -= SrcBottom - SrcTop + Y - C.Bottom;
   if (SrcBottom < SrcTop) return;
 
-  const int N = SrcRight - SrcLeft + 1, Rows = SrcBottom - SrcTop + 1;
+  int N = SrcRight - SrcLeft + 1, Rows = SrcBottom - SrcTop + 1;
   // Drawing a bitmap onto itself reads from a copy, so overlapping rows see the old pixels.
   std::vector<std::uint32_t> Copy;
   auto SourceRow = [&](int J) { return Source->ScanLine(SrcTop + J) + SrcLeft; };
@@ -54,6 +54,14 @@ void TDBitmap::Bmp(int X, int Y, const TDBitmap* Source, int SrcLeft, int SrcTop
   auto Row = [&](int J) -> const std::uint32_t* {
     return Copy.empty() ? SourceRow(J) : Copy.data() + std::size_t(J) * N;
   };
+  // Whole rows of both lie back to back: one span from the bottom row up.
+  if (Copy.empty() && X == 0 && SrcLeft == 0 && N == FWidth && N == Source->FWidth &&
+      FByteX == std::uint32_t(N) * 4 && Source->FByteX == FByteX) {
+    Y += Rows - 1;
+    SrcTop += Rows - 1;
+    N *= Rows;
+    Rows = 1;
+  }
 
   if (Source->FTransparent) {
     const std::uint32_t T = ColorToPixel(Source->FTransparentColor);

@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "graphics/uDBitmapKernels.h"
 
@@ -69,20 +72,28 @@ struct Sub {
   }
 };
 
-template <class ByteOp>
-u32 PerByte(u32 D, u32 S) {
-  u32 R = D & Fourth;
-  for (int Shift = 0; Shift < 24; Shift += 8) R |= u32(ByteOp::Byte(int(D >> Shift & 0xFF), int(S >> Shift & 0xFF))) << Shift;
-  return R;
+// Applies a lane operation to red and blue together (16-bit lanes) and to green alone; the
+// operation gets the bytes of D and S in the low half of each lane and returns its result there.
+template <class LaneOp>
+inline u32 InLanes(u32 D, u32 S) {
+  const u32 rb = LaneOp::Lanes(D & RB, S & RB) & RB;
+  const u32 g = (LaneOp::Lanes(D >> 8 & 0xFF, S >> 8 & 0xFF) & 0xFF) << 8;
+  return (D & Fourth) | rb | g;
+}
+
+// X holds 256 + an unclamped result in -128 … 383 per lane: below 256 gives 0, from 512 on 255.
+inline u32 ClampLanes(u32 X) {
+  const u32 In = X >> 8 & 0x00010001, Over = X >> 9 & 0x00010001;
+  return (X & In * 0xFF) | Over * 0xFF;
 }
 
 struct Add127 {
-  static int Byte(int D, int S) { return std::clamp(D + S - 127, 0, 255); }
-  static u32 Op(u32 D, u32 S) { return PerByte<Add127>(D, S); }
+  static u32 Lanes(u32 D, u32 S) { return ClampLanes(D + S + 0x00810081); }
+  static u32 Op(u32 D, u32 S) { return InLanes<Add127>(D, S); }
 };
 struct Sub127 {
-  static int Byte(int D, int S) { return std::clamp(D - S + 127, 0, 255); }
-  static u32 Op(u32 D, u32 S) { return PerByte<Sub127>(D, S); }
+  static u32 Lanes(u32 D, u32 S) { return ClampLanes(D + 0x017F017F - S); }
+  static u32 Op(u32 D, u32 S) { return InLanes<Sub127>(D, S); }
 };
 struct XorWhole {
   static u32 Op(u32 D, u32 S) { return D ^ S; }
@@ -90,24 +101,16 @@ struct XorWhole {
 struct XorColor {
   static u32 Op(u32 D, u32 S) { return D ^ (S & ColorBytes); }
 };
+// 255 where the byte is below 127: adding 129 carries into bit 8 exactly from 127 on.
+inline u32 Below127(u32 V) { return 0x00FF00FF ^ ((V + 0x00810081) >> 8 & 0x00010001) * 0xFF; }
 struct NegDest {
-  static int Byte(int D, int) { return D < 127 ? 255 : 0; }
-  static u32 Op(u32 D, u32 S) { return PerByte<NegDest>(D, S); }
+  static u32 Lanes(u32 D, u32) { return Below127(D); }
+  static u32 Op(u32 D, u32 S) { return InLanes<NegDest>(D, S); }
 };
 struct NegSource {
-  static int Byte(int, int S) { return S < 127 ? 255 : 0; }
-  static u32 Op(u32 D, u32 S) { return PerByte<NegSource>(D, S); }
+  static u32 Lanes(u32, u32 S) { return Below127(S); }
+  static u32 Op(u32 D, u32 S) { return InLanes<NegSource>(D, S); }
 };
-
-// Rows are walked in blocks of eight so that -O2 (whose cost model vectorises only loops of a
-// known trip count) turns the block into vector code; the rest goes one pixel at a time.
-template <class F>
-inline void ForRow(std::size_t N, F&& Body) {
-  std::size_t I = 0;
-  for (; I + 8 <= N; I += 8)
-    for (std::size_t K = 0; K < 8; ++K) Body(I + K);
-  for (; I < N; ++I) Body(I);
-}
 
 template <class O>
 void TwoRows(u32* __restrict Dest, const u32* __restrict Source, u32* End) {
@@ -122,7 +125,24 @@ template <class O>
 void BarRow(u32* __restrict Dest, u32* End, u32 Color) {
   ForRow(std::size_t(End - Dest), [&](std::size_t I) { Dest[I] = O::Op(Dest[I], Color); });
 }
-void BarFill(u32* Dest, u32* End, u32 Color) { std::fill(Dest, End, Color); }
+// Large fills bypass the cache as memset does: the bench shows plain stores at less than half
+// of memset's rate on a whole screen, since every line is first read in before it is written.
+void BarFill(u32* Dest, u32* End, u32 Color) {
+#if defined(__SSE2__)
+  if (std::size_t(End - Dest) * 4 >= StreamingBytes) {
+    while (Dest < End && (reinterpret_cast<std::uintptr_t>(Dest) & 15) != 0) *Dest++ = Color;
+    const __m128i V = _mm_set1_epi32(int(Color));
+    for (; End - Dest >= 16; Dest += 16) {
+      _mm_stream_si128(reinterpret_cast<__m128i*>(Dest), V);
+      _mm_stream_si128(reinterpret_cast<__m128i*>(Dest + 4), V);
+      _mm_stream_si128(reinterpret_cast<__m128i*>(Dest + 8), V);
+      _mm_stream_si128(reinterpret_cast<__m128i*>(Dest + 12), V);
+    }
+    _mm_sfence();
+  }
+#endif
+  std::fill(Dest, End, Color);
+}
 void BarNothing(u32*, u32*, u32) {}
 
 template <class O>

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "graphics/uDBitmap.h"
@@ -27,5 +28,17 @@ extern const std::array<TEffectKernel, EffectCount> BmpKernels;
 extern const std::array<TBmpTransparentKernel, EffectCount> BmpTransparentKernels;
 
 constexpr std::uint32_t ColorBytes = 0x00FFFFFF;
+// From this size on a copy fill skips the cache.
+constexpr std::size_t StreamingBytes = std::size_t(4) << 20;
+
+// Rows are walked in blocks of eight so that -O2 (whose cost model vectorises only loops of a
+// known trip count) turns each block into vector code; the rest goes one pixel at a time.
+template <class F>
+inline void ForRow(std::size_t N, F&& Body) {
+  std::size_t I = 0;
+  for (; I + 8 <= N; I += 8)
+    for (std::size_t K = 0; K < 8; ++K) Body(I + K);
+  for (; I < N; ++I) Body(I);
+}
 
 }  // namespace dbitmap

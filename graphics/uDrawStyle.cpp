@@ -87,8 +87,46 @@ int PositiveMod(int A, int M) {
   return R < 0 ? R + M : R;
 }
 
+// Rows go in blocks of eight so that -O2, whose cost model vectorises only loops of a known
+// trip count, turns each block into vector code; the rest goes one pixel at a time. The row
+// kernels stay out of line so that their restrict qualifiers survive.
+template <class F>
+inline void ForRow(std::size_t N, F&& Body) {
+  std::size_t I = 0;
+  for (; I + 8 <= N; I += 8)
+    for (std::size_t K = 0; K < 8; ++K) Body(I + K);
+  for (; I < N; ++I) Body(I);
+}
+
+// Out[i] = the per-byte mean of Hor[i] and V.
+[[gnu::noinline]] void MeanKernel(const std::uint32_t* __restrict Hor, std::uint32_t V,
+                                  std::uint32_t* __restrict Out, std::size_t N) {
+  ForRow(N, [=](std::size_t i) { Out[i] = ByteMean(Hor[i], V); });
+}
+
+// Column and row terms are kept in 16 bits, cut to +-TermLimit: every term of one side stays
+// within +-1000 (only the height-scaled column term of style 7 can grow past that), so a cut
+// term still sums to the same clamped byte.
+constexpr int TermLimit = 4096;
+using TTerm = std::int16_t;
+
+inline std::uint32_t ClampByte(TTerm V) {
+  return std::uint32_t(std::min<TTerm>(std::max<TTerm>(V, 0), 255));
+}
+
+// Out[i] = the clamped sums of the column terms c0..c2 at i and the row terms r0..r2.
+[[gnu::noinline]] void SumKernel(const TTerm* __restrict c0, const TTerm* __restrict c1, const TTerm* __restrict c2,
+                                 TTerm r0, TTerm r1, TTerm r2, std::uint32_t* __restrict Out, std::size_t N) {
+  ForRow(N, [=](std::size_t i) {
+    Out[i] = ClampByte(TTerm(c0[i] + r0)) | ClampByte(TTerm(c1[i] + r1)) << 8 | ClampByte(TTerm(c2[i] + r2)) << 16;
+  });
+}
+
 // The pattern of one call. Coordinates x, y are pattern coordinates: 0 … W - 1, 0 … H - 1.
-// Products are taken in 64 bits: a pattern may be wider than 2^31 / 1536 pixels.
+// Every style without random numbers is a sum of a column term and a row term per channel (each
+// quotient of the style's formula is truncated on its own), so those terms are computed once per
+// call and a pixel costs three additions and clamps. The terms are computed in 64 bits (a pattern
+// may be wider than 2^31 / 1536 pixels) and stored cut to TermLimit.
 class TGenerator {
  public:
   TGenerator(int Style, int W, int H, const std::array<std::uint32_t, 4>& C)
@@ -99,6 +137,20 @@ class TGenerator {
       for (int x = 0; x < W; ++x) FHor[x] = Fade(FC[0], FC[1], x, FWm);
       FVer.resize(H);
       for (int y = 0; y < H; ++y) FVer[y] = Fade(FC[2], FC[3], y, FHm);
+    } else if (!IsRandom()) {
+      for (int k = 0; k < 3; ++k) {
+        FCol[k].resize(W);
+        FRow[k].resize(H);
+      }
+      std::int64_t T[3];
+      for (int x = 0; x < W; ++x) {
+        ColumnTerm(x, T);
+        for (int k = 0; k < 3; ++k) FCol[k][x] = TTerm(std::clamp<std::int64_t>(T[k], -TermLimit, TermLimit));
+      }
+      for (int y = 0; y < H; ++y) {
+        RowTerm(y, T);
+        for (int k = 0; k < 3; ++k) FRow[k][y] = TTerm(std::clamp<std::int64_t>(T[k], -TermLimit, TermLimit));
+      }
     }
   }
 
@@ -106,21 +158,35 @@ class TGenerator {
   void Row(int y, int X0, std::uint32_t* Out) {
     const int W = FW;
     if (FStyle == 12) {
-      const std::uint32_t V = FVer[y];
-      const std::uint32_t* Hor = FHor.data();
-      std::uint32_t* O = Out;
-      for (int x = X0; x < W; ++x) *O++ = ByteMean(Hor[x], V);
-      for (int x = 0; x < X0; ++x) *O++ = ByteMean(Hor[x], V);
+      MeanRow(FVer[y], X0, W, Out);
+      MeanRow(FVer[y], 0, X0, Out + (W - X0));
       return;
     }
+    if (!IsRandom()) {
+      SumRow(y, X0, W, Out);
+      SumRow(y, 0, X0, Out + (W - X0));
+      return;
+    }
+    // Random numbers are drawn pixel by pixel in the order the pixels are stored.
     int x = X0;
     for (int i = 0; i < W; ++i) {
-      Out[i] = Pixel(x, y);
+      Out[i] = RandomPixel(x, y);
       if (++x == W) x = 0;
     }
   }
 
  private:
+  bool IsRandom() const { return FStyle >= 8 && FStyle <= 11; }
+
+  void MeanRow(std::uint32_t V, int From, int To, std::uint32_t* Out) const {
+    MeanKernel(FHor.data() + From, V, Out, std::size_t(To - From));
+  }
+
+  void SumRow(int y, int From, int To, std::uint32_t* Out) const {
+    SumKernel(FCol[0].data() + From, FCol[1].data() + From, FCol[2].data() + From, FRow[0][y], FRow[1][y],
+              FRow[2][y], Out, std::size_t(To - From));
+  }
+
   // RandomDiv((M - t)·A + t·B, M) per byte; stays within 0 … 255.
   static std::uint32_t Fade(std::uint32_t A, std::uint32_t B, int t, int M) {
     std::uint32_t P = 0;
@@ -131,55 +197,99 @@ class TGenerator {
     return P;
   }
 
-  // RandomDiv for the non-negative sums here, in 64 bits so that wide gradients cannot overflow.
-  static std::int64_t RandomDiv64(std::int64_t A, int B) { return (A + Random(B)) / B; }
+  // RandomDiv for the non-negative sums here; in 64 bits only where a 32-bit sum could overflow.
+  static std::int64_t RandomDiv64(std::int64_t A, int B) {
+    const std::int64_t Sum = A + Random(B);
+    if (Sum <= 0xFFFFFFFF) return std::uint32_t(Sum) / std::uint32_t(B);
+    return Sum / B;
+  }
 
   int C(int Color, int k) const { return Byte(FC[Color], k); }
 
   static int Tri(std::int64_t v) { return Triangle()[v % 512]; }
 
-  std::uint32_t Pixel(int x, int y) {
-    const std::int64_t W = FW, H = FH, Wm = FWm, Hm = FHm, X = x, Y = y;
-    const std::uint8_t* Spec = Spectrum();
+  static void Set(std::int64_t T[3], std::int64_t c0, std::int64_t c1, std::int64_t c2) {
+    T[0] = c0, T[1] = c1, T[2] = c2;
+  }
+
+  // The part of each channel that depends on x alone (constants included here).
+  void ColumnTerm(int x, std::int64_t T[3]) const {
+    const std::int64_t W = FW, H = FH, Wm = FWm, X = x;
+    const std::uint8_t* Hues = Spectrum();
     switch (FStyle) {
       case 0: {
         const std::int64_t i = X * 1536 / W;
-        return Pack(Spec[i], Spec[i + 1024], Spec[i + 512]);
+        return Set(T, Hues[i], Hues[i + 1024], Hues[i + 512]);
       }
+      case 2:
+        return Set(T, 355 - 256 * X / W, 320 - std::abs(2 * X - Wm) * 128 / W, 355 - 256 * (Wm - X) / W);
+      case 3: return Set(T, 355 - 256 * X / W, 320 - 256 * (Wm - X) / W, 355 - 256 * X / W);
+      case 4: return Set(T, 0, Tri(8 * X), 0);
+      case 5: return Set(T, Tri(8 * X), 0, 256 * (Wm - X) / W);
+      case 6:
+        for (int k = 0; k < 3; ++k) T[k] = C(1, k) * Tri(8 * X) / 256;
+        return;
+      case 7: {
+        // The x term is divided by the height, as the style has always been drawn.
+        const std::int64_t v = 256 * (Wm - X) / H;
+        for (int k = 0; k < 3; ++k) T[k] = C(2, k) * v / 256 + C(0, k) * Tri(8 * X) / 256;
+        return;
+      }
+      case 13: case 14: case 15: {
+        const std::int64_t DX = std::abs(2 * W - 2 - 2 * X);
+        for (int k = 0; k < 3; ++k)
+          T[k] = FStyle == 13   ? DX * C(1, k) / (2 * W)
+                 : FStyle == 14 ? (2 * W - DX) * C(3, k) / (2 * W)
+                                : (DX * C(1, k) + (2 * W - DX) * C(3, k)) / (2 * W);
+        return;
+      }
+      case 16: return Set(T, C(0, 0), C(0, 1), C(0, 2));
+      default: return Set(T, 0, 0, 0);
+    }
+  }
+
+  // The part of each channel that depends on y alone.
+  void RowTerm(int y, std::int64_t T[3]) const {
+    const std::int64_t H = FH, Hm = FHm, Y = y;
+    const std::uint8_t* Hues = Spectrum();
+    switch (FStyle) {
       case 1: {
         const std::int64_t i = Y * 1536 / H;
-        return Pack(Spec[i], Spec[i + 1024], Spec[i + 512]);
+        return Set(T, Hues[i], Hues[i + 1024], Hues[i + 512]);
       }
       case 2: {
         const std::int64_t g = 256 * Y / H;
-        return Pack(355 - 256 * X / W - g, 320 - 256 * (Hm - Y) / H - std::abs(2 * X - Wm) * 128 / W,
-                    355 - 256 * (Wm - X) / W - g);
+        return Set(T, -g, -(256 * (Hm - Y) / H), -g);
       }
-      case 3: {
-        const std::int64_t m = 256 * X / W;
-        return Pack(355 - m - 256 * Y / H, 320 - 256 * (Wm - X) / W - 256 * std::abs(Y - Hm / 2) / H,
-                    355 - 256 * (Hm - Y) / H - m);
-      }
-      case 4: return Pack(Tri(8 * Y), Tri(8 * X), 256 * (Hm - Y) / H);
-      case 5: return Pack(Tri(8 * X), Tri(8 * Y), 256 * (Wm - X) / W);
+      case 3: return Set(T, -(256 * Y / H), -(256 * std::abs(Y - Hm / 2) / H), -(256 * (Hm - Y) / H));
+      case 4: return Set(T, Tri(8 * Y), 0, 256 * (Hm - Y) / H);
+      case 5: return Set(T, 0, Tri(8 * Y), 0);
       case 6: {
-        const std::int64_t ty = Tri(8 * Y), tx = Tri(8 * X), v = 256 * (Hm - Y) / H;
-        std::int64_t c[3];
-        for (int k = 0; k < 3; ++k) c[k] = C(0, k) * ty / 256 + C(1, k) * tx / 256 + C(2, k) * v / 256;
-        return Pack(c[0], c[1], c[2]);
+        const std::int64_t v = 256 * (Hm - Y) / H;
+        for (int k = 0; k < 3; ++k) T[k] = C(0, k) * Tri(8 * Y) / 256 + C(2, k) * v / 256;
+        return;
       }
-      case 7: {
-        // The x term is divided by the height, as the style has always been drawn.
-        const std::int64_t ty = Tri(8 * Y), tx = Tri(8 * X), v = 256 * (Wm - X) / H;
-        std::int64_t c[3];
-        for (int k = 0; k < 3; ++k) c[k] = C(2, k) * v / 256 + C(0, k) * tx / 256 + C(1, k) * ty / 256;
-        return Pack(c[0], c[1], c[2]);
+      case 7:
+        for (int k = 0; k < 3; ++k) T[k] = C(1, k) * Tri(8 * Y) / 256;
+        return;
+      case 13: case 14: case 15: {
+        const std::int64_t DY = std::abs(2 * H - 2 - 2 * Y);
+        for (int k = 0; k < 3; ++k)
+          T[k] = FStyle == 13   ? DY * C(0, k) / (2 * H)
+                 : FStyle == 14 ? C(2, k) * (2 * H - DY) / (2 * H)
+                                : (DY * C(0, k) + (2 * H - DY) * C(2, k)) / (2 * H);
+        return;
       }
-      case 8: {
+      default: return Set(T, 0, 0, 0);
+    }
+  }
+
+  std::uint32_t RandomPixel(int x, int y) {
+    switch (FStyle) {
+      case 8:
         // A random walk that runs through the whole fill; only the stored bytes are clamped.
         for (int k = 0; k < 3; ++k) FWalk[k] += C(0, k) - Random(2 * C(0, k) + 1);
         return Pack(FWalk[0], FWalk[1], FWalk[2]);
-      }
       case 9: {
         const int c0 = Random(C(0, 0) + 1);
         const int c1 = Random(C(0, 1) + 1);
@@ -187,23 +297,7 @@ class TGenerator {
         return Pack(c0, c1, c2);
       }
       case 10: return Fade(FC[0], FC[1], x, FWm);
-      case 11: return Fade(FC[2], FC[3], y, FHm);
-      case 13: case 14: case 15: {
-        const std::int64_t DX = std::abs(2 * W - 2 - 2 * X), DY = std::abs(2 * H - 2 - 2 * Y);
-        std::int64_t c[3];
-        for (int k = 0; k < 3; ++k) {
-          if (FStyle == 13)
-            c[k] = DX * C(1, k) / (2 * W) + DY * C(0, k) / (2 * H);
-          else if (FStyle == 14)
-            c[k] = (2 * W - DX) * C(3, k) / (2 * W) + C(2, k) * (2 * H - DY) / (2 * H);
-          else
-            c[k] = (DX * C(1, k) + (2 * W - DX) * C(3, k)) / (2 * W) +
-                   (DY * C(0, k) + (2 * H - DY) * C(2, k)) / (2 * H);
-        }
-        return Pack(c[0], c[1], c[2]);
-      }
-      case 16: return FC[0];
-      default: return 0;
+      default: return Fade(FC[2], FC[3], y, FHm);
     }
   }
 
@@ -211,6 +305,7 @@ class TGenerator {
   std::array<std::uint32_t, 4> FC;
   std::int64_t FWalk[3] = {127, 127, 127};
   std::vector<std::uint32_t> FHor, FVer;
+  std::vector<TTerm> FCol[3], FRow[3];
 };
 
 }  // namespace

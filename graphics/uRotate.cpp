@@ -65,7 +65,7 @@ void TDBitmap::RotatedBmp(const TDBitmap* Source, int Kind, int Angle, TEffect E
     CopyFrom(&Temporary);
     return;
   }
-  if (Source->FData == nullptr || Source->Empty() || FData == nullptr || Effect == efDif) return;
+  if (Source->FData == nullptr || Source->Empty() || FData == nullptr || Effect >= efDif) return;
 
   const auto& S = SinTable();
   auto Sin = [&](const TAngle& T) -> std::int64_t { return S[std::size_t((T.WithA ? Angle + T.Add : T.Add) & 1023)]; };

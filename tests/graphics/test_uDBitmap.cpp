@@ -465,3 +465,22 @@ TEST(DBitmapWhole, ColorCount) {
   *B.PixelAddress(1, 0) = 0x01000000;
   EXPECT_EQ(B.ColorCount(100), 2);
 }
+
+// Whole rows are filled as one span, large ones with stores that bypass the cache; the span
+// here starts off the 16-byte grid and ends with a partial block.
+TEST(DBitmapBar, LargeWholeRowFills) {
+  TDBitmap B;
+  B.SetSize(1101, 1000, clBlack);
+  B.Bar(0, 1, 1100, 998, Rgb(1, 2, 3), ef16);
+  std::size_t Filled = 0;
+  for (int Y = 0; Y < B.Height(); ++Y)
+    for (int X = 0; X < B.Width(); ++X) {
+      const bool Inside = Y >= 1 && Y <= 998;
+      ASSERT_EQ(B.GetPixel(X, Y), Inside ? Px(1, 2, 3) : Px(0, 0, 0)) << X << "," << Y;
+      Filled += Inside;
+    }
+  EXPECT_EQ(Filled, 1101u * 998u);
+  B.Bar(0, 0, 1100, 999, Rgb(3, 3, 3), ef08);
+  EXPECT_EQ(B.GetPixel(0, 0), Px(1, 1, 1));
+  EXPECT_EQ(B.GetPixel(1100, 500), Px(2, 2, 3));
+}

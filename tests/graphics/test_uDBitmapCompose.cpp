@@ -7,6 +7,7 @@
 
 #include "graphics/uDBitmap.h"
 #include "graphics/uMath.h"
+#include "platform/pImage.h"
 
 namespace {
 
@@ -99,6 +100,20 @@ TEST(DBitmapBmp, TransparentSourceSkipsItsColour) {
   EXPECT_EQ(Pixels(D), (std::vector<std::uint32_t>{Px(10, 20, 30, 5), Px(0, 0, 255), Px(10, 20, 30, 5)}));
 }
 
+// Full-width rows of both bitmaps are drawn as one span.
+TEST(DBitmapBmp, WholeRowsAsOneSpan) {
+  TDBitmap Source, D;
+  Paint(Source, 5, 4, [](int X, int Y) { return Px(X * 10, Y * 10, 100); });
+  Paint(D, 5, 6, [](int X, int Y) { return Px(200, X + Y, 0, 9); });
+  D.Bmp(0, 1, &Source, 0, 1, 4, 3, ef08);
+  for (int Y = 0; Y < 6; ++Y)
+    for (int X = 0; X < 5; ++X) {
+      const std::uint32_t Old = Px(200, X + Y, 0, 9);
+      const std::uint32_t Want = Y >= 1 && Y <= 3 ? Px((200 + X * 10) / 2, (X + Y + Y * 10) / 2, 50, 9) : Old;
+      ASSERT_EQ(D.GetPixel(X, Y), Want) << X << "," << Y;
+    }
+}
+
 TEST(DBitmapBmp, OntoItselfReadsTheOldPixels) {
   TDBitmap B;
   Paint(B, 4, 4, [](int X, int Y) { return Px(X, Y, 0); });
@@ -183,6 +198,22 @@ bool StopAtHalf(int Progress) {
   return Progress >= 512;
 }
 }  // namespace
+
+bool NeverStop(int) { return false; }
+
+// Large jobs without a progress function run on several threads; the pixels must not change.
+TEST(DBitmapResize, SplitWorkGivesTheSamePixels) {
+  std::mt19937 Rng(11);
+  TDBitmap S, A, B;
+  Paint(S, 1100, 1000, [&](int, int) { return std::uint32_t(Rng()); });
+  for (bool T : {false, true}) {
+    S.FTransparent = T;
+    S.FTransparentColor = TColor(S.GetPixel(5, 5) & 0xFF00) | (S.GetPixel(5, 5) >> 16 & 0xFF);
+    A.Resize(97, 89, nullptr, &S);
+    B.Resize(97, 89, &NeverStop, &S);
+    EXPECT_EQ(Pixels(A), Pixels(B));
+  }
+}
 
 TEST(DBitmapResize, ProgressCanStopAndEdgeCases) {
   TDBitmap S, D;
@@ -284,4 +315,21 @@ TEST(DBitmapQt, ImagesAreUprightBothWays) {
   }
   EXPECT_EQ(Screen.pixel(3, 3), qRgb(200, 100, 7));
   EXPECT_EQ(Screen.pixel(0, 0), qRgb(0, 0, 0));
+}
+
+// The canvas path: Qt paints straight into the pixel block through a flipped painter.
+TEST(DBitmapQt, WrappedBlockPaintsUpright) {
+  TDBitmap B;
+  B.SetSize(4, 3, clBlack);
+  QImage Wrapped = WrapPixels(B.Block(), B.Width(), B.Height(), B.ByteX());
+  ASSERT_EQ(Wrapped.constBits(), B.Block());
+  {
+    QPainter P(&Wrapped);
+    FlipPainter(P, B.Height());
+    P.fillRect(1, 0, 2, 1, QColor(255, 0, 0));
+  }
+  EXPECT_EQ(B.GetPixel(1, 0) & 0xFFFFFF, Px(255, 0, 0));
+  EXPECT_EQ(B.GetPixel(2, 0) & 0xFFFFFF, Px(255, 0, 0));
+  EXPECT_EQ(B.GetPixel(1, 2), Px(0, 0, 0));
+  EXPECT_EQ(B.GetPixel(0, 0), Px(0, 0, 0));
 }

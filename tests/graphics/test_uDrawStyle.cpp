@@ -99,6 +99,19 @@ TEST(GenerateRGB, EveryStyleMatchesItsStoredChecksum) {
   }
 }
 
+TEST(GenerateRGB, WideFlatCustomLinearSaturates) {
+  // Style 7 scales its x term by the height, so a wide flat strip runs far past 255.
+  TDBitmap B;
+  B.SetSize(300, 1, clBlack);
+  GenerateRGB(B, 7, {0, 0, 0x0000FF, 0}, ef16, nullptr);
+  EXPECT_EQ(B.GetPixel(0, 0) & 0xFFFFFF, Px(0, 0, 255));
+  EXPECT_EQ(B.GetPixel(298, 0) & 0xFFFFFF, Px(0, 0, 255));
+  EXPECT_EQ(B.GetPixel(299, 0) & 0xFFFFFF, 0u);
+  GenerateRGB(B, 7, {0, 0, 0x000001, 0}, ef16, nullptr);
+  EXPECT_EQ(B.GetPixel(0, 0) & 0xFFFFFF, Px(0, 0, 255));
+  EXPECT_EQ(B.GetPixel(100, 0) & 0xFFFFFF, Px(0, 0, 199));
+}
+
 TEST(GenerateRGB, OnePixelWideFadeGivesTheFirstColour) {
   TDBitmap B;
   B.SetSize(5, 4, clBlack);
@@ -189,6 +202,16 @@ TEST(GenerateRGB, BlendsWithThePixelKernels) {
   B.Clear(0x404040, ef16);
   GenerateRGB(B, 17, Mixed, efAdd, nullptr);  // a black pattern adds nothing
   EXPECT_EQ(B.GetPixel(0, 0) & 0xFFFFFF, 0x404040u);
+}
+
+TEST(GenerateRGB, ChannelsFollowTheSurfaceByteOrder) {
+  TDBitmap B;
+  B.SetSize(2, 1, clBlack);
+  GenerateRGB(B, 16, {0x0000FF, 0, 0, 0}, ef16, nullptr);
+  EXPECT_EQ(B.GetPixel(0, 0) & 0xFFFFFF, Px(0, 0, 255));  // red is stored third
+  B.FRGBOrder = true;
+  GenerateRGB(B, 16, {0x0000FF, 0, 0, 0}, ef16, nullptr);
+  EXPECT_EQ(B.GetPixel(0, 0) & 0xFFFFFF, Px(255, 0, 0));
 }
 
 TEST(GenerateRGB, LeavesTheTransparentColourAlone) {
