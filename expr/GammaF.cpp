@@ -34,6 +34,8 @@ long double Polynomial(long double x, const long double (&c)[N]) {
 
 // Stirling's formula, valid for x > 33.
 long double Stirling(long double x) {
+  // Beyond this the value exceeds the extended range; the parts below would give inf / inf.
+  if (x > 1755.5L) return Infinity;
   long double w = 1.0L / x;
   w = 1.0L + w * Polynomial(w, Stir);
   long double y = std::exp(x);
@@ -55,8 +57,6 @@ long double Gamma(long double x) {
   if (x == -Infinity) return std::numeric_limits<long double>::quiet_NaN();
   const long double q = std::fabs(x);
   if (q > 33.0L) {
-    // Beyond this the value exceeds the extended range; Stirling's parts would give inf / inf.
-    if (x > 1755.5L) return Infinity;
     if (x >= 0) return Stirling(x);
     long double p = std::floor(q);
     if (p == q) return Infinity;

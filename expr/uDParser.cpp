@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <exception>
+#include <limits>
 #include <span>
 #include <stdexcept>
 
@@ -61,8 +63,15 @@ std::size_t Utf8SequenceLength(const unsigned char* p, std::size_t n) {
 }
 
 bool IsNoBreakSpaceText(std::string_view s) {
-  return s == "\xC2\xA0" || s == "\xE2\x80\xAF" || s == "\xA0";
+  switch (s.size()) {
+    case 1: return s[0] == '\xA0';
+    case 2: return s == "\xC2\xA0";
+    case 3: return s == "\xE2\x80\xAF";
+    default: return false;
+  }
 }
+
+int FirstByte(const std::string& s) { return s.empty() ? -1 : static_cast<unsigned char>(s[0]); }
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -134,7 +143,7 @@ const std::array<const char*, ParserMessageCount> ParserMessageTexts = {
     "File not found: '%1'",                                   // 48
     "Compilation terminated; too many errors",                // 49
     "Compile terminated by user",                             // 50
-    "Brackets nested too deeply (more than %1)",              // 51
+    "Expression nested too deeply (more than %1 levels)",     // 51
     "Expression too long (more than %1 nodes)",               // 52
 };
 
@@ -242,11 +251,6 @@ TDParser::~TDParser() {
   // A line comment may end with the text; a block comment must be closed.
   if (FState == stBraceComment || FState == stParenComment)
     AddMessage(pmCommentNotClosed, MessageNumber(static_cast<long long>(FCommentLine) + 1));
-}
-
-bool TDParser::StartsWith(std::string_view Marker) const {
-  return !Marker.empty() && FLength - FPos >= Marker.size() &&
-         std::string_view(FData + FPos, Marker.size()) == Marker;
 }
 
 void TDParser::SkipBlanks() {
@@ -461,14 +465,39 @@ bool TDParser::AtThousandSeparator(std::size_t& Length) const {
 }
 
 long double TDParser::ReadMantissa(int Base) {
+  constexpr long double Largest = std::numeric_limits<long double>::max();
   long double sum = 0, sexagesimal = 0, scale = 1;
   bool fraction = false, negative = false;
   if (FPos < FLength && (FData[FPos] == '+' || FData[FPos] == '-')) negative = FData[FPos++] == '-';
   const bool periodDecimal = FPeriodDecimal && FThousandSeparator != ".";
+  // Bytes that may start something other than a digit; anything else is decided at once.
+  const int decimal0 = FirstByte(FDecimalSeparator);
+  const int thousand0 = FirstByte(FThousandSeparator);
+  const bool blankSeparates = IsNoBreakSpaceText(FThousandSeparator);
+  // Leading decimal digits: integer arithmetic gives the same exact sum, faster.
+  if (Base == 10) {
+    std::uint64_t whole = 0;
+    while (FPos < FLength && whole < 100000000000000000ULL) {
+      const unsigned char c = static_cast<unsigned char>(FData[FPos]);
+      const unsigned digit = c - '0';
+      if (digit > 9 || c == decimal0 || c == thousand0) break;
+      whole = whole * 10 + digit;
+      ++FPos;
+    }
+    sum = static_cast<long double>(whole);
+    FWhole = whole;
+    FWholeEnd = FPos;
+    // A blank or line end that is no separator ends the number here.
+    const int next = FPos < FLength ? static_cast<unsigned char>(FData[FPos]) : -1;
+    if (next == -1 || ((next == '\n' || next == '\r' || next == '\t' || (next == ' ' && !blankSeparates)) &&
+                       next != decimal0 && next != thousand0))
+      return negative ? -sum : sum;
+  }
   while (FPos < FLength) {
     const char c = FData[FPos];
+    const int byte = static_cast<unsigned char>(c);
     if (!fraction) {
-      if (StartsWith(FDecimalSeparator)) {
+      if (byte == decimal0 && StartsWith(FDecimalSeparator)) {
         fraction = true;
         FPos += FDecimalSeparator.size();
         continue;
@@ -479,18 +508,20 @@ long double TDParser::ReadMantissa(int Base) {
         continue;
       }
     }
-    std::size_t separator;
-    if (AtThousandSeparator(separator)) {
-      // "1, 2" is two numbers: a separator followed by a blank ends this one.
-      if (FPos + separator < FLength && FData[FPos + separator] == ' ') break;
-      FPos += separator;
-      continue;
+    if (byte == thousand0 || (c == ' ' && blankSeparates)) {
+      std::size_t separator;
+      if (AtThousandSeparator(separator)) {
+        // "1, 2" is two numbers: a separator followed by a blank ends this one.
+        if (FPos + separator < FLength && FData[FPos + separator] == ' ') break;
+        FPos += separator;
+        continue;
+      }
     }
     int digit;
     if (c >= '0' && c <= '9') {
       digit = c - '0';
     } else if (c == ':') {
-      sexagesimal = (sum + sexagesimal) * 60;
+      if (sexagesimal <= Largest) sexagesimal = (sum + sexagesimal) * 60;
       sum = 0;
       ++FPos;
       continue;
@@ -502,9 +533,11 @@ long double TDParser::ReadMantissa(int Base) {
       break;
     }
     ++FPos;
+    // Arithmetic on infinities and tiny values takes the slow path of the processor: an
+    // infinite sum stays infinite, and digits beyond 1E-4900 are left out.
     if (!fraction) {
-      sum = sum * Base + digit;
-    } else {
+      if (sum <= Largest) sum = sum * Base + digit;
+    } else if (scale < 1E4900L) {
       scale *= Base;
       sum += digit / scale;
     }
@@ -522,6 +555,7 @@ long double TDParser::ReadNumberExp(int Base) {
   if (FPos < FLength && (FData[FPos] == 'E' || FData[FPos] == 'e')) {
     ++FPos;
     long double e = ReadMantissa(10);
+    FWholeEnd = std::string_view::npos;  // the digits read were the exponent's
     FText.assign(FData + FTokenStart, FPos - FTokenStart);
     if (std::fabs(e) > 4932) {
       e = e < 0 ? -4932.0L : 4932.0L;
@@ -559,8 +593,13 @@ void TDParser::ReadNumber() {
     base = 16;
     FPos += 2;
   }
+  FWholeEnd = std::string_view::npos;
   FNumber = ReadNumberExp(base);
-  FInteger = RoundToInt32(FNumber);
+  // Plain decimal digits need no rounding: the common case of picture files.
+  if (FPos == FWholeEnd && FNumber >= 0)
+    FInteger = FWhole >= 2147483647u ? 2147483647 : static_cast<std::int32_t>(FWhole);
+  else
+    FInteger = RoundToInt32(FNumber);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -204,7 +204,10 @@ class TDParser {
  private:
   enum TState : std::uint8_t { stNormal, stString, stLineComment, stBraceComment, stParenComment };
 
-  bool StartsWith(std::string_view Marker) const;
+  bool StartsWith(std::string_view Marker) const {
+    return !Marker.empty() && FLength - FPos >= Marker.size() && FData[FPos] == Marker[0] &&
+           std::string_view(FData + FPos, Marker.size()) == Marker;
+  }
   void LineEnd();
   void ReadNumber();
   long double ReadNumberExp(int Base);
@@ -241,6 +244,8 @@ class TDParser {
   int FNesting = 0;
   bool FAborted = false;
   bool FTooMany = false;
+  std::uint64_t FWhole = 0;         // the leading decimal digits of the last mantissa
+  std::size_t FWholeEnd = 0;        // where they ended
   std::uint64_t FTokenCount = 0;          // tokens read, to tell a missing expression
   std::vector<std::uint32_t> FArgScratch;  // arguments of the calls being read
 };

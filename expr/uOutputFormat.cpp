@@ -97,7 +97,7 @@ std::string NToS(std::int64_t Value, int Decimals, TNumStyle Style) {
 
   std::string reversed;
   std::size_t left = digits.size();  // digits of D not yet taken, counted from the left
-  int position = -std::min(std::abs(Decimals), MaxDecimals);
+  int position = -static_cast<int>(std::min<std::int64_t>(std::abs(std::int64_t(Decimals)), MaxDecimals));
   bool show = Decimals >= 0;
   for (;;) {
     const char digit = left > 0 ? digits[--left] : '0';
@@ -244,7 +244,7 @@ std::string MsToStr(int Format, int Decimals, bool Pad, std::int64_t Millisecond
     text += timeSeparator + ZeroPadded(seconds, 2);
   }
 
-  const int places = std::abs(Decimals);
+  const std::int64_t places = std::abs(std::int64_t(Decimals));
   if (places < 1 || places > 3 || (Decimals <= 0 && ms == 0)) return text;
   std::string fraction = ZeroPadded(ms, 3).substr(0, std::size_t(places));
   if (Decimals < 0) {

@@ -13,8 +13,9 @@ long double Sum(const TVector& v) {
 }
 
 long double RoundEven(long double x) {
-  // The evaluator never changes the rounding mode, so nearbyint rounds halves to even.
-  return std::nearbyint(x);
+  // The evaluator never changes the rounding mode, so rint rounds halves to even (one frndint;
+  // nearbyint would save and restore the whole floating-point environment each time).
+  return __builtin_rintl(x);
 }
 
 std::int64_t RoundToInt64(long double x) {

@@ -35,16 +35,22 @@ std::string_view GroupingField(std::string_view Grouping, int Index) {
 std::string ToUtf8(const QString& Text) { return Text.toUtf8().toStdString(); }
 
 QLocale LocaleByName(const std::string& Name) {
-  if (Name.empty()) return QLocale::system();
+  // The C locale groups no digits, as localeconv() says; Qt's system locale would.
+  if (Name.empty()) return QLocale::system().name() == QLatin1String("C") ? QLocale::c() : QLocale::system();
   if (Name == "C" || Name == "POSIX") return QLocale::c();
   return QLocale(QString::fromStdString(Name));
 }
 
 // The time format with seconds, without the zone name that long formats carry.
 QString TimeFormatWithSeconds(const QLocale& Locale) {
-  QString format = Locale.timeFormat(QLocale::LongFormat);
-  format.remove(QLatin1Char('t'));
-  return format.trimmed();
+  const QString long_ = Locale.timeFormat(QLocale::LongFormat);
+  QString format;
+  bool quoted = false;
+  for (QChar c : long_) {
+    if (c == QLatin1Char('\'')) quoted = !quoted;
+    if (quoted || c != QLatin1Char('t')) format += c;
+  }
+  return format.simplified();
 }
 
 // Short date formats of some locales write two-digit years; dates here always show four, so
@@ -60,7 +66,7 @@ struct TState {
 };
 
 TState& State() {
-  static TState state{ReadRegionalSettings(""), QLocale::system()};
+  static TState state{ReadRegionalSettings(""), LocaleByName("")};
   return state;
 }
 

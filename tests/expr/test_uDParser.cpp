@@ -496,7 +496,7 @@ TEST_F(ParserTest, DeepNestingIsAMessage) {
   const TParsed r = Parse(std::string(1 << 20, '('));
   EXPECT_EQ(r.value, Default);
   EXPECT_EQ(r.messages, (std::vector<std::string>{
-                            "[Error] (1, 257..258): Brackets nested too deeply (more than 256)",
+                            "[Error] (1, 257..258): Expression nested too deeply (more than 256 levels)",
                             "[Error] (1, 257..258): Line too long, unused chars"}));
   EXPECT_EQ(Parse(std::string(200, '(') + "1" + std::string(200, ')')).value, 1);
   EXPECT_EQ(Parse(std::string(50000, '-') + "1").value, -1);
@@ -528,8 +528,14 @@ TEST_F(ParserTest, BinaryAndHugeInputs) {
   const TParsed r = Parse(bytes, 0, 10);
   EXPECT_LE(r.messages.size(), 101u);
 
-  const std::string digits(1 << 20, '9');
-  EXPECT_EQ(Parse(digits, 0, 10).value, 10);
+  // Megabytes of one number: its sum overflows or its digits underflow, quickly.
+  EXPECT_EQ(Parse(std::string(1 << 20, '9'), 0, 10).value, 10);
+  EXPECT_EQ(Parse("$" + std::string(1 << 20, 'F'), 0, 10).value, 10);
+  EXPECT_EQ(Parse("0." + std::string(1 << 20, '0') + "1").value, 0);
+  EXPECT_NEAR(static_cast<double>(Parse("0." + std::string(1 << 20, '3')).value), 1.0 / 3, 1e-18);
+  std::string colons;
+  for (int i = 0; i < 1 << 19; ++i) colons += "1:";
+  EXPECT_EQ(Parse(colons, 0, 10).value, 10);
   EXPECT_EQ(Parse(std::string(10 << 20, ' ') + "5").value, 5);
   EXPECT_EQ(Parse(std::string("7\0", 2)).messages.size(), 1u);
 }

@@ -228,6 +228,8 @@ TEST(GammaF, SpecialPoints) {
   EXPECT_GT(Gamma(-2 + tiny), 0);
   EXPECT_LT(Gamma(-40.5L), 0);
   EXPECT_GT(Gamma(-41.5L), 0);
+  EXPECT_EQ(Gamma(-2000.5L), 0);  // underflows, by reflection of an overflowing Stirling value
+  EXPECT_EQ(Gamma(-1e18L - 0.5L), 0);
 }
 
 TEST(Elo, Table) {

@@ -162,6 +162,35 @@ TEST_F(InputFormat, StrToValMsReportsUnusedTextOnce) {
   EXPECT_EQ(StrToValMs("1:30", 0, 7, 3600000, false, nullptr), 90000);
 }
 
+TEST_F(InputFormat, AnyTextGivesAValueWithinTheLimits) {
+  const std::string texts[] = {
+      std::string(100000, '('),
+      std::string(100000, '(') + "1" + std::string(100000, ')'),
+      std::string("\0\xFF\x80\xAC(\0", 6),
+      std::string(1 << 16, '-'),
+      "1" + std::string(1 << 16, '0'),
+      "0." + std::string(1 << 16, '9'),
+      std::string(1 << 16, ':') + "1",
+      "1:" + std::string(1 << 16, '9'),
+      "1e99999",
+      "$" + std::string(5000, 'F'),
+      "max(" + std::string(1 << 16, ';') + ")",
+      ")))",
+  };
+  for (const std::string& text : texts) {
+    for (bool regional : {false, true}) {
+      messages.Clear();
+      const long double value = StrToValF(text, regional, &messages, -1e6L, 5, 1e6L);
+      EXPECT_TRUE(value >= -1e6L && value <= 1e6L) << text.substr(0, 20);
+      EXPECT_LE(messages.Count(), 101);
+      messages.Clear();
+      const int ms = StrToValMs(text, -1000, 0, 1000000, regional, &messages);
+      EXPECT_TRUE(ms >= -1000 && ms <= 1000000) << text.substr(0, 20);
+      EXPECT_LE(messages.Count(), 101);
+    }
+  }
+}
+
 // ---- dates ----
 
 constexpr TDateTime Dec31of2009 = 40178;
@@ -235,7 +264,7 @@ TEST_F(InputFormat, TimesAndDateTimes) {
 }
 
 TEST_F(InputFormat, RegionalDatesRoundTripThroughTheLocale) {
-  for (const char* locale : {"de_DE", "en_US", "cs_CZ"}) {
+  for (const char* locale : {"de_DE", "en_US", "cs_CZ", "fi_FI", "ja_JP", "ko_KR", "ar_EG"}) {
     UseRegionalLocale(locale);
     const std::string date = DToStr(nsRegional, Dec31of2009);
     EXPECT_EQ(SToDate(date, nsRegional), Dec31of2009) << locale << " " << date;

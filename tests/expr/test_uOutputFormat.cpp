@@ -49,6 +49,7 @@ TEST_F(OutputFormat, NToSTable) {
       {Int64Max, 2, nsEnglish, "Out of 64-bit range"},
       {Int64Min + 1, 0, nsProgram, "-9223372036854775807"},
       {Int64Max - 1, 0, nsEnglish, "9,223,372,036,854,775,806"},
+      {7, std::numeric_limits<int>::min(), nsProgram, "0." + std::string(999, '0') + "7"},
       {1234567, 0, nsRegional, "1" + Nbsp + "234" + Nbsp + "567"},
       {-1234567, 2, nsRegional, "-12" + Nbsp + "345,67"},
       {5, 2, nsRegional, "0,05"},
@@ -246,6 +247,7 @@ TEST_F(OutputFormat, MsToStrTable) {
       {1, 3, false, 1000 * 4294967295LL, nsProgram, "999:59:59.999"},
       {1, 3, false, 1000 * 4294967295LL - 1, nsProgram, "1193046:28:14.999"},
       {1, -3, false, Int64Min, nsProgram, "-999:59:59.999"},
+      {0, std::numeric_limits<int>::min(), false, 1500, nsProgram, "1"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(MsToStr(c.format, c.decimals, c.pad, c.ms, c.style), c.expected)
