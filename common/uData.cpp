@@ -18,12 +18,16 @@ void TData::SetSlotSize() {
 }
 
 void TData::SetItemSize(std::uint32_t Size) {
-  FObjects = false;
-  if (Size == FItemSize) return;
+  if (Size == FItemSize) {
+    FObjects = false;
+    return;
+  }
   // Slots are powers of two addressed with 32-bit sizes.
   if (Size > (std::uint32_t(1) << 31)) throw std::length_error("TData item size");
-  FItemSize = Size;
+  // Cleared while still in object mode, so that owned objects are freed rather than lost.
   Clear();
+  FObjects = false;
+  FItemSize = Size;
   SetSlotSize();
 }
 
@@ -50,8 +54,6 @@ void TData::SetCount(int Count) {
     FCapacity = 0;
   }
 }
-
-void* TData::Add() { return Insert(FCount); }
 
 void* TData::Insert(int Index) {
   if (Index < 0) return nullptr;
@@ -85,13 +87,6 @@ void* TData::Get(int Index) const {
 void* TData::GetFirst() {
   FIterIndex = 0;
   return Get(0);
-}
-
-void TData::GetNext(void*& P) {
-  ++FIterIndex;
-  if (!P) return;
-  auto* next = static_cast<std::byte*>(P) + FSlotSize;
-  P = next >= Slot(FCount) ? nullptr : next;
 }
 
 void* TData::GetLast() const { return Get(FCount - 1); }

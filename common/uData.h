@@ -7,6 +7,7 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 // Base of the objects a TData can own: Clear deletes them through this virtual destructor.
@@ -24,11 +25,19 @@ class TData : public TObject {
   TData(const TData&) = delete;
   TData& operator=(const TData&) = delete;
 
-  // Switches to record mode. A new size clears the array; the current size keeps the items.
+  // Switches to record mode. A new size clears the array (owned objects are freed first); the
+  // current size keeps the items.
   void SetItemSize(std::uint32_t Size);
 
   // Address of a new last item.
-  void* Add();
+  void* Add() {
+    if (FCount < FCapacity && FItemSize != 0) {  // room left: no growth, nothing moves
+      std::byte* p = Slot(FCount++);
+      if (FClearNew) std::memset(p, 0, FItemSize);
+      return p;
+    }
+    return Insert(FCount);
+  }
   // Makes room at Index (growing the array up to Index when it lies beyond the end) and
   // returns the item's address; nullptr for an item size of 0 or a negative Index.
   void* Insert(int Index);
@@ -42,7 +51,12 @@ class TData : public TObject {
   void* Get(int Index) const;
   void* GetFirst();
   // Advances P by one slot; P becomes nullptr at the end.
-  void GetNext(void*& P);
+  void GetNext(void*& P) {
+    ++FIterIndex;
+    if (!P) return;
+    std::byte* next = static_cast<std::byte*>(P) + FSlotSize;
+    P = next >= Slot(FCount) ? nullptr : next;
+  }
   void* GetLast() const;
   // Frees the owned objects (object mode) first to last, then the block.
   void Clear();

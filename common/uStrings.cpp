@@ -70,8 +70,8 @@ void EnsureTrailingSlash(std::string& Dir) {
 }
 
 std::int64_t ReadDecimal(std::string_view Text, std::size_t& Pos) {
-  std::size_t i = Pos;
   const std::size_t n = Text.size();
+  std::size_t i = Pos < n ? Pos : n;
   while (i < n && (Text[i] == ' ' || Text[i] == '\t')) ++i;
   bool negative = false;
   for (; i < n && (Text[i] == '+' || Text[i] == '-'); ++i)

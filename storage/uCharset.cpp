@@ -2,6 +2,13 @@
 
 #include <cstring>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define LETTRINO_AVX2 1
+#elif defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 const std::array<std::string, CharsetCount> CharsetNames = {"ASCII", "windows-1250", "IBM852",
                                                             "ISO-8859-2", "utf-8"};
 
@@ -248,28 +255,104 @@ void AppendUTF8(std::string& out, char32_t c) {
   }
 }
 
-bool IsValidUTF8(std::string_view s) {
-  auto p = reinterpret_cast<const unsigned char*>(s.data());
-  auto end = p + s.size();
-  while (p < end) {
-    // Plain ASCII runs are the common case: test eight bytes at a time.
-    while (end - p >= 8) {
-      std::uint64_t w;
-      std::memcpy(&w, p, 8);
-      if (w & 0x8080808080808080ull) break;
-      p += 8;
-    }
-    if (p == end) break;
-    if (*p < 0x80) {
+namespace {
+
+// Checks characters from p until p has passed stop (or the text ends); false for invalid ones.
+bool CheckScalar(const unsigned char*& p, const unsigned char* stop, const unsigned char* end) {
+  while (p < stop && p < end) {
+    const unsigned char b = *p;
+    if (b < 0x80) {
       ++p;
       continue;
     }
     char32_t c;
-    std::size_t n = DecodeUTF8(p, end, c);
+    const std::size_t n = DecodeUTF8(p, end, c);
     if (n == 0) return false;
     p += n;
   }
   return true;
+}
+
+#ifdef LETTRINO_AVX2
+// The two-byte check of IsValidUTF8 on 32 bytes at a time; returns at the first block that
+// needs more (or when fewer than 32 bytes are left).
+__attribute__((target("avx2"))) void CheckTwoByteBlocksAVX2(const unsigned char*& p, const unsigned char* end,
+                                                            unsigned& carry, unsigned& bad) {
+  while (end - p >= 32) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const auto high = static_cast<std::uint32_t>(_mm256_movemask_epi8(v));
+    const auto cont = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpgt_epi8(_mm256_set1_epi8(-64), v)));
+    const auto lead = static_cast<std::uint32_t>(_mm256_movemask_epi8(
+        _mm256_and_si256(_mm256_cmpgt_epi8(v, _mm256_set1_epi8(-63)), _mm256_cmpgt_epi8(_mm256_set1_epi8(-32), v))));
+    if ((cont | lead) != high) return;
+    bad |= ((lead << 1) | carry) ^ cont;
+    carry = lead >> 31;
+    p += 32;
+  }
+}
+#endif
+
+}  // namespace
+
+bool IsValidUTF8(std::string_view s) {
+  auto p = reinterpret_cast<const unsigned char*>(s.data());
+  auto end = p + s.size();
+#ifdef __SSE2__
+  // Sixteen bytes at a time while they hold only ASCII and two-byte characters (the Latin
+  // letters of Czech text): every continuation byte must follow a lead byte C2h..DFh and every
+  // such lead must be followed by one; a lead in the last byte carries into the next block.
+  // No branch depends on the text, so mixed text runs as fast as plain ASCII.
+  unsigned carry = 0, bad = 0;
+#ifdef LETTRINO_AVX2
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+#endif
+  while (end - p >= 16) {
+#ifdef LETTRINO_AVX2
+    if (avx2 && end - p >= 32) {
+      CheckTwoByteBlocksAVX2(p, end, carry, bad);
+      if (end - p < 16) break;
+    }
+#endif
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(v));
+    const unsigned cont = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(v, _mm_set1_epi8(-64))));
+    const unsigned lead = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(-63)), _mm_cmplt_epi8(v, _mm_set1_epi8(-32)))));
+    if ((cont | lead) != high) {
+      // Longer or invalid forms: the checked decoder goes on from the start of the character
+      // in progress up to the first of them.
+      if (bad) return false;
+      const unsigned char* stop = p + __builtin_ctz(high & ~(cont | lead)) + 1;
+      p -= carry;
+      carry = 0;
+      if (!CheckScalar(p, stop, end)) return false;
+      continue;
+    }
+    bad |= (((lead << 1) | carry) & 0xFFFFu) ^ cont;
+    carry = lead >> 15;
+    p += 16;
+  }
+  if (bad) return false;
+  p -= carry;
+#endif
+  return CheckScalar(p, end, end);
+}
+
+bool IsValidUTF8Block(std::string_view s, bool AtEnd, std::size_t& Skip) {
+  Skip = 0;
+  while (Skip < s.size() && Skip < 3 && (static_cast<unsigned char>(s[Skip]) & 0xC0) == 0x80) ++Skip;
+  s.remove_prefix(Skip);
+  if (!AtEnd) {
+    // Drop a lead byte whose character the block does not hold whole.
+    for (std::size_t back = 1; back <= 3 && back <= s.size(); ++back) {
+      const auto b = static_cast<unsigned char>(s[s.size() - back]);
+      if ((b & 0xC0) == 0x80) continue;
+      const std::size_t need = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+      if (need > back) s.remove_suffix(back);
+      break;
+    }
+  }
+  return IsValidUTF8(s);
 }
 
 std::string Windows1250ToUTF8(std::string_view s) {

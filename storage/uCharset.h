@@ -29,6 +29,10 @@ std::string ConvertToASCII(std::string_view S);
 std::string UpperCaseCz(std::string_view S);
 
 bool IsValidUTF8(std::string_view S);
+// For a block cut out of a longer text: Skip receives the number of leading continuation bytes
+// (the rest of a character begun before the block), which are not checked; unless AtEnd, a
+// character cut off by the end of the block counts as valid.
+bool IsValidUTF8Block(std::string_view S, bool AtEnd, std::size_t& Skip);
 std::string Windows1250ToUTF8(std::string_view S);
 // Characters windows-1250 lacks become "?"; bytes that are not valid UTF-8 are kept.
 std::string UTF8ToWindows1250(std::string_view S);

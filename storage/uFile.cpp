@@ -10,6 +10,12 @@
 #include <cstring>
 #include <random>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "common/uMsg.h"
 #include "common/uStrings.h"
 #include "storage/uCharset.h"
@@ -73,6 +79,96 @@ std::string ByteSizeText(std::int64_t bytes) {
   return sign + s + " " + Units[u] + "iB";
 }
 
+// Offset of the first CR or LF in p[0..n), or n. Many bytes at a time: finding the line end
+// must not cost more than copying the line.
+std::size_t FindLineEndPlain(const char* p, std::size_t n) {
+  std::size_t i = 0;
+#ifdef __SSE2__
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const unsigned ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))));
+    if (ends != 0) return i + static_cast<unsigned>(__builtin_ctz(ends));
+  }
+#endif
+  for (; i < n; ++i)
+    if (p[i] == '\r' || p[i] == '\n') return i;
+  return n;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("avx2"))) std::size_t FindLineEndAVX2(const char* p, std::size_t n) {
+  const __m256i cr = _mm256_set1_epi8('\r');
+  const __m256i lf = _mm256_set1_epi8('\n');
+  std::size_t i = 0;
+  for (; i + 32 <= n; i += 32) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+    const unsigned ends = static_cast<unsigned>(
+        _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(v, cr), _mm256_cmpeq_epi8(v, lf))));
+    if (ends != 0) return i + static_cast<unsigned>(__builtin_ctz(ends));
+  }
+  return i + FindLineEndPlain(p + i, n - i);
+}
+
+std::size_t FindLineEnd(const char* p, std::size_t n) {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  return avx2 ? FindLineEndAVX2(p, n) : FindLineEndPlain(p, n);
+}
+#else
+std::size_t FindLineEnd(const char* p, std::size_t n) { return FindLineEndPlain(p, n); }
+#endif
+
+// Marks every CR and LF of p[0..n) in Bits (bit i of word i / 64), so that each line of a
+// loaded window costs a few bit scans instead of a pass over its bytes.
+void MarkLineEndsPlain(const char* p, std::size_t n, std::uint64_t* bits) {
+  std::size_t i = 0;
+#ifdef __SSE2__
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  for (; i + 64 <= n; i += 64) {
+    std::uint64_t word = 0;
+    for (int k = 0; k < 4; ++k) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 16 * k));
+      const auto m = static_cast<std::uint64_t>(static_cast<unsigned>(
+          _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)))));
+      word |= m << (16 * k);
+    }
+    bits[i / 64] = word;
+  }
+#endif
+  for (; i < n; i += 64) {
+    std::uint64_t word = 0;
+    for (std::size_t k = 0; k < 64 && i + k < n; ++k)
+      if (p[i + k] == '\r' || p[i + k] == '\n') word |= std::uint64_t(1) << k;
+    bits[i / 64] = word;
+  }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("avx2"))) void MarkLineEndsAVX2(const char* p, std::size_t n, std::uint64_t* bits) {
+  const __m256i cr = _mm256_set1_epi8('\r');
+  const __m256i lf = _mm256_set1_epi8('\n');
+  std::size_t i = 0;
+  for (; i + 64 <= n; i += 64) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 32));
+    const auto lo = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(a, cr), _mm256_cmpeq_epi8(a, lf))));
+    const auto hi = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(b, cr), _mm256_cmpeq_epi8(b, lf))));
+    bits[i / 64] = std::uint64_t(hi) << 32 | lo;
+  }
+  MarkLineEndsPlain(p + i, n - i, bits + i / 64);
+}
+
+void MarkLineEnds(const char* p, std::size_t n, std::uint64_t* bits) {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) MarkLineEndsAVX2(p, n, bits);
+  else MarkLineEndsPlain(p, n, bits);
+}
+#else
+void MarkLineEnds(const char* p, std::size_t n, std::uint64_t* bits) { MarkLineEndsPlain(p, n, bits); }
+#endif
+
 int BytesPerChar(std::uint8_t charset) {
   switch (charset) {
     case fcUTF16BE: case fcUTF16LE: return 2;
@@ -83,7 +179,7 @@ int BytesPerChar(std::uint8_t charset) {
 
 // A name in Dir for a staging copy that nobody else uses.
 std::string StagingName(const std::string& dir, const char* prefix, const std::string& name) {
-  static std::mt19937_64 random{std::random_device{}()};
+  thread_local std::mt19937_64 random{std::random_device{}()};
   char suffix[32];
   std::snprintf(suffix, sizeof suffix, ".%d.%08llx", static_cast<int>(getpid()),
                 static_cast<unsigned long long>(random() & 0xFFFFFFFFull));
@@ -103,8 +199,9 @@ void TFile::ResetWindow() {
   FBufferStart = -1;
   FBufferEnd = -1;
   FBufferDirty = false;
-  FNextCR = -1;
-  FNextLF = -1;
+  FWindowUTF8 = false;
+  FWindowSkip = 0;
+  FLineEndsValid = false;
 }
 
 bool TFile::EnsureBuffer() {
@@ -317,10 +414,6 @@ bool TFile::BlockWrite(const void* Buffer, std::int64_t Count) {
   return ok;
 }
 
-bool TFile::InWindow(std::int64_t Pos) const {
-  return FBufferStart >= 0 && Pos >= FBufferStart && Pos <= FBufferEnd;
-}
-
 bool TFile::LoadWindow(std::int64_t Pos) {
   if (!WriteBuffer()) return false;
   EnsureBuffer();
@@ -336,6 +429,17 @@ bool TFile::LoadWindow(std::int64_t Pos) {
   if (FBufferEnd < Pos) {
     ResetWindow();
     return false;
+  }
+  if (FCharset == fcAnsi || FCharset == fcUTF8) {
+    FLineEnds.resize(static_cast<std::size_t>((FBufferSize + 63) / 64));
+    MarkLineEnds(FBuffer.data(), static_cast<std::size_t>(got), FLineEnds.data());
+    FLineEndsValid = true;
+  }
+  if (FCharset == fcAnsi) {
+    std::size_t skip = 0;
+    FWindowUTF8 = IsValidUTF8Block(std::string_view(FBuffer.data(), static_cast<std::size_t>(got)),
+                                   FBufferEnd >= FFileSize - 1, skip);
+    FWindowSkip = static_cast<std::int64_t>(skip);
   }
   return true;
 }
@@ -372,7 +476,8 @@ bool TFile::Write(const void* Buffer, std::int64_t Count) {
       std::memset(FBuffer.data() + (FFileSize - FBufferStart), 0, static_cast<std::size_t>(FFilePos - FFileSize));
     }
     FBufferEnd = FBufferStart + FBufferSize - 1;
-    FNextCR = FNextLF = -1;
+    FLineEndsValid = false;
+    FWindowUTF8 = false;
     std::int64_t offset = FFilePos - FBufferStart;
     std::int64_t n = std::min(Count, FBufferSize - offset);
     std::memcpy(FBuffer.data() + offset, p, static_cast<std::size_t>(n));
@@ -439,6 +544,8 @@ bool TFile::ReadLine(std::string& Line) {
   Line.clear();
   if (!Opened() || FFilePos >= FFileSize) return false;
   if (FCharset == fcAnsi || FCharset == fcUTF8) {
+    bool checked = false;  // the line lies in one window that holds valid UTF-8
+    bool first = true;
     for (;;) {
       if (FFilePos >= FFileSize) break;
       if (!InWindow(FFilePos) && !LoadWindow(FFilePos)) {
@@ -448,18 +555,22 @@ bool TFile::ReadLine(std::string& Line) {
       const char* base = FBuffer.data();
       const std::int64_t length = std::min(FBufferEnd, FFileSize - 1) - FBufferStart + 1;
       const std::int64_t offset = FFilePos - FBufferStart;
-      if (FNextLF < offset) {
-        auto* p = static_cast<const char*>(std::memchr(base + offset, '\n', static_cast<std::size_t>(length - offset)));
-        FNextLF = p ? p - base : length;
+      std::int64_t stop;
+      if (FLineEndsValid) {
+        std::size_t w = static_cast<std::size_t>(offset) / 64;
+        const std::size_t last = static_cast<std::size_t>(length - 1) / 64;
+        std::uint64_t bits = FLineEnds[w] & (~std::uint64_t(0) << (offset % 64));
+        while (bits == 0 && w < last) bits = FLineEnds[++w];
+        stop = bits != 0 ? std::min<std::int64_t>(length, static_cast<std::int64_t>(w * 64) + __builtin_ctzll(bits)) : length;
+      } else {
+        stop = offset + static_cast<std::int64_t>(FindLineEnd(base + offset, static_cast<std::size_t>(length - offset)));
       }
-      if (FNextCR < offset) {
-        auto* p = static_cast<const char*>(std::memchr(base + offset, '\r', static_cast<std::size_t>(length - offset)));
-        FNextCR = p ? p - base : length;
-      }
-      const std::int64_t stop = std::min(std::min(FNextLF, FNextCR), length);
+      checked = first && FWindowUTF8 && offset >= FWindowSkip;
+      first = false;
       Line.append(base + offset, static_cast<std::size_t>(stop - offset));
       if (stop == length) {  // the line goes on in the next window
         FFilePos = FBufferStart + length;
+        checked = false;
         continue;
       }
       FFilePos = FBufferStart + stop + 1;
@@ -471,7 +582,7 @@ bool TFile::ReadLine(std::string& Line) {
       }
       break;
     }
-    if (FCharset == fcAnsi) DecodeSystemTextInPlace(Line);
+    if (FCharset == fcAnsi && !checked) DecodeSystemTextInPlace(Line);
     return true;
   }
 

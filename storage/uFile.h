@@ -91,7 +91,7 @@ class TFile {
   // Unbuffered transfers at a position after the mark, with logging, counters and Retry.
   bool ReadAt(std::int64_t Pos, void* Buffer, std::int64_t Count, std::int64_t& Got);
   bool WriteAt(std::int64_t Pos, const void* Buffer, std::int64_t Count, std::int64_t& Done);
-  bool InWindow(std::int64_t Pos) const;
+  bool InWindow(std::int64_t Pos) const { return FBufferStart >= 0 && Pos >= FBufferStart && Pos <= FBufferEnd; }
   bool DetectMark();
   bool WriteMark();
   bool LoadWindow(std::int64_t Pos);
@@ -112,11 +112,13 @@ class TFile {
   std::int64_t FHeaderSize = 0;
   std::int64_t FFilePos = 0;
   std::int64_t FFileSize = 0;
-  // Next CR and LF at or after the scan position inside the loaded window (window offsets;
-  // the window's length when there is none), so that a long run of lines of the other ending
-  // does not rescan the window.
-  std::int64_t FNextCR = -1;
-  std::int64_t FNextLF = -1;
+  // For text without a mark: the loaded window is valid UTF-8 from byte FWindowSkip on, so
+  // that lines inside it need no check of their own.
+  bool FWindowUTF8 = false;
+  std::int64_t FWindowSkip = 0;
+  // CR and LF positions of the loaded window, one bit per byte.
+  std::vector<std::uint64_t> FLineEnds;
+  bool FLineEndsValid = false;
   bool FUnsupportedReported = false;
   bool FWriteFailed = false;  // a protected rewrite with a failed write is not published
 };

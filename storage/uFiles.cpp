@@ -136,7 +136,7 @@ std::string PrepareAppTempDir(const std::string& base, const std::string& intern
   return dir + "/";
 }
 
-std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
+constexpr std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
   y -= m <= 2;
   const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
   const unsigned yoe = static_cast<unsigned>(y - era * 400);
@@ -157,7 +157,7 @@ void CivilFromDays(std::int64_t z, int& y, int& m, int& d) {
   y = static_cast<int>(static_cast<std::int64_t>(yoe) + era * 400 + (m <= 2));
 }
 
-const std::int64_t DateTimeEpoch = DaysFromCivil(1899, 12, 30);
+constexpr std::int64_t DateTimeEpoch = DaysFromCivil(1899, 12, 30);
 
 bool SameInode(const std::string& a, const std::string& b) {
   struct stat sa, sb;

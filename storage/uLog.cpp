@@ -50,7 +50,7 @@ TLog::TLog(const std::string& FileName, bool Immediate, TMessageLevel Level)
 
   if (FFile.FileSize() > RotateSize) {
     // The file that actually opened is the one that grew, also when it is an alternative.
-    FFile.Close();
+    FFile.Close(false);  // nothing written: the archive is named after the last real write
     TDateTime modified = LocalNow();
     GetFileModified(name, modified);
     const TDateTimeParts p = DecodeLocalDateTime(modified);

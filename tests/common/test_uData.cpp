@@ -262,6 +262,17 @@ TEST(TData, ClearFreesEveryOwnedObjectOnceInOrder) {
   EXPECT_EQ(freed.back(), 10);
 }
 
+TEST(TData, SwitchingToRecordsFreesOwnedObjects) {
+  std::vector<int> freed;
+  TData data;
+  data.AddObject(new TProbe(freed, 0));
+  data.AddObject(new TProbe(freed, 1));
+  data.SetItemSize(20);
+  EXPECT_EQ(freed, (std::vector<int>{0, 1}));
+  EXPECT_FALSE(data.Objects());
+  EXPECT_EQ(data.Count(), 0);
+}
+
 TEST(TData, DeleteDoesNotFreeTheObject) {
   std::vector<int> freed;
   TProbe* kept = new TProbe(freed, 1);

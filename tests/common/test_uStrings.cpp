@@ -134,8 +134,9 @@ TEST(ReadDecimal, StartsAtThePosition) {
   std::size_t pos = 3;
   EXPECT_EQ(ReadDecimal("ab 17,5", pos), 17);
   EXPECT_EQ(pos, 5u);
-  pos = 9;  // past the end
+  pos = 9;  // past the end: nothing, and the position is brought back to the end
   EXPECT_EQ(ReadDecimal("ab", pos), 0);
+  EXPECT_EQ(pos, 2u);
 }
 
 TEST(DecimalToInt, SaturatesIntoInt) {

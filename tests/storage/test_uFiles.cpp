@@ -1,0 +1,458 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "storage/uFile.h"
+#include "storage/uFiles.h"
+#include "tests/storage/StorageTestSupport.h"
+#include "tests/support/fakes.h"
+
+namespace {
+
+// Resolves the folders from a private root; the process's own folders are restored afterwards.
+class PathsTest : public ::testing::Test {
+ protected:
+  void TearDown() override { InitPathsFrom(SystemPathsSource()); }
+
+  TPathsSource Source(std::vector<TStringPair> extra = {}) {
+    TPathsSource s;
+    s.CommandLine = "\"" + root / "app dir/lettrino" + "\" -Log debug";
+    s.ModuleFileName = root / "app dir/lettrino";
+    s.CurrentDir = root / "cwd";
+    s.Environment = {{"HOME", root / "home"}, {"XDG_RUNTIME_DIR", root / "run"}, {"TMPDIR", root / "tmp"}};
+    for (auto& p : extra) s.Environment.push_back(p);
+    return s;
+  }
+  void SetUp() override {
+    dialog.answer = mbIgnore;
+    for (const char* d : {"app dir", "cwd", "home", "run", "tmp"}) mkdir((root / d).c_str(), 0700);
+  }
+
+  TempFolder root;
+  FakeLog log;
+  FakeDialog dialog;
+};
+
+}  // namespace
+
+TEST(CommandLine, SplitsTheFirstTokenFromTheRest) {
+  struct Case {
+    const char* line;
+    const char* file;
+    const char* parameters;
+  };
+  const Case cases[] = {
+      {"prog a b", "prog", "a b"},
+      {"prog", "prog", ""},
+      {"\"my prog\" a", "my prog", " a"},
+      {"\"my prog\"", "my prog", ""},
+      {"\"my prog", "my prog", ""},
+      {"", "", ""},
+  };
+  for (const Case& c : cases) {
+    std::string file, parameters;
+    SplitCommandLine(c.line, file, parameters);
+    EXPECT_EQ(file, c.file) << c.line;
+    EXPECT_EQ(parameters, c.parameters) << c.line;
+  }
+  EXPECT_EQ(JoinCommandLine({"/x/prog", "a b", "-Log", ""}), "/x/prog \"a b\" -Log ");
+}
+
+TEST_F(PathsTest, ResolvesFoldersFromTheProgramAndXdgDefaults) {
+  InitPathsFrom(Source());
+  EXPECT_EQ(ExeFileName, root / "app dir/lettrino");
+  EXPECT_EQ(ExeParameters, " -Log debug");
+  EXPECT_EQ(ExeDir, root / "app dir/");
+  EXPECT_EQ(GraphDir, root / "app dir/Graphics/");
+  EXPECT_EQ(DataDir, root / "app dir/Data/");
+  EXPECT_EQ(TempDir, root / "tmp/");
+  EXPECT_EQ(AppTempDir, root / "run/_Lettrino-" + std::to_string(geteuid()) + "/");
+  EXPECT_EQ(AppDataRootDir, root / "home/.config/");
+  EXPECT_EQ(AppDataDir, root / "home/.config/Lettrino/");
+  EXPECT_EQ(LocalAppDataDir, root / "home/.local/state/Lettrino/");
+  EXPECT_EQ(MainIniFileName, AppDataDir + "Lettrino.ini");
+  EXPECT_EQ(MainLogFileName, AppDataDir + "Log/Lettrino.log");
+  EXPECT_EQ(LocalIniFileName, LocalAppDataDir + "Lettrino.ini");
+  EXPECT_FALSE(AppDataDirExisted);
+  EXPECT_TRUE(DirectoryExists(AppDataDir));
+  EXPECT_TRUE(DirectoryExists(LocalAppDataDir));
+  struct stat st;
+  ASSERT_EQ(stat(AppTempDir.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_EQ(EnvironmentPairs.size(), 3u);
+
+  InitPathsFrom(Source());
+  EXPECT_TRUE(AppDataDirExisted);
+}
+
+TEST_F(PathsTest, XdgVariablesAndPortableModeChooseTheFolders) {
+  InitPathsFrom(Source({{"XDG_CONFIG_HOME", root / "cfg"}, {"XDG_STATE_HOME", root / "state/"}}));
+  EXPECT_EQ(AppDataDir, root / "cfg/Lettrino/");
+  EXPECT_EQ(LocalAppDataDir, root / "state/Lettrino/");
+
+  WriteRaw(root / "app dir/Lettrino.ini", "");
+  InitPathsFrom(Source());
+  EXPECT_EQ(MainIniFileName, root / "app dir/Lettrino.ini");
+  EXPECT_EQ(MainLogFileName, root / "app dir/Log/Lettrino.log");
+  EXPECT_EQ(LocalIniFileName, root / "home/.local/state/Lettrino/Lettrino.ini");
+}
+
+TEST_F(PathsTest, WithoutProgramFileTheCurrentFolderServes) {
+  TPathsSource s = Source();
+  s.ModuleFileName.clear();
+  InitPathsFrom(s);
+  EXPECT_EQ(ExeDir, root / "cwd/");
+}
+
+TEST_F(PathsTest, FirstRunTakesOverTheOldMakerFolder) {
+  ASSERT_TRUE(ForceDirs(root / "home/.config/Tobrek/Lettrino/Sub/"));
+  WriteRaw(root / "home/.config/Tobrek/Lettrino/Lettrino.ini", "[Options]\n");
+  WriteRaw(root / "home/.config/Tobrek/Lettrino/Sub/x.txt", "x");
+  InitPathsFrom(Source());
+  EXPECT_TRUE(AppDataDirExisted);
+  EXPECT_EQ(ReadRaw(AppDataDir + "Lettrino.ini"), "[Options]\n");
+  EXPECT_EQ(ReadRaw(AppDataDir + "Sub/x.txt"), "x");
+}
+
+TEST_F(PathsTest, TemporaryFolderMustBePrivate) {
+  const std::string name = root / "run/_Lettrino-" + std::to_string(geteuid());
+  // Ours but open to others: closed again.
+  ASSERT_EQ(mkdir(name.c_str(), 0777), 0);
+  chmod(name.c_str(), 0777);
+  InitPathsFrom(Source());
+  struct stat st;
+  ASSERT_EQ(stat(AppTempDir.c_str(), &st), 0);
+  EXPECT_EQ(AppTempDir, name + "/");
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+  // A link planted under the name is refused: a fresh private folder is used instead.
+  rmdir(name.c_str());
+  mkdir((root / "elsewhere").c_str(), 0777);
+  ASSERT_EQ(symlink((root / "elsewhere").c_str(), name.c_str()), 0);
+  InitPathsFrom(Source());
+  EXPECT_NE(AppTempDir, name + "/");
+  EXPECT_EQ(AppTempDir.rfind(name + "-", 0), 0u);
+  ASSERT_EQ(lstat(AppTempDir.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  ASSERT_FALSE(log.lines.empty());
+  EXPECT_NE(log.lines.back().first.find("is not private"), std::string::npos);
+}
+
+TEST_F(PathsTest, ExpandDirAndShortDirAreRelativeToTheProgramFolder) {
+  InitPathsFrom(Source({{"LT_DATA", "/srv/lt data"}, {"PWD", root / "home"}}));
+  const std::string home = root / "home";
+  struct Case {
+    std::string name, expanded;
+  };
+  const Case cases[] = {
+      {"", ExeDir},
+      {"Data/LetterWords.csv", ExeDir + "Data/LetterWords.csv"},
+      {"Data/../Graphics/./x.png", ExeDir + "Graphics/x.png"},
+      {"/usr//share/./a/../b/", "/usr/share/b/"},
+      {"//server/share/x", "//server/share/x"},
+      {"%LT_DATA%/x", "/srv/lt data/x"},
+      {"%NOT_SET_LT%/x", ExeDir + "%NOT_SET_LT%/x"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ExpandDir(c.name), c.expanded) << c.name;
+
+  EXPECT_EQ(ShortDir(ExeDir + "Data/a.csv"), "Data/a.csv");
+  EXPECT_EQ(ShortDir(home + "/docs/a.txt"), "%HOME%/docs/a.txt");
+  EXPECT_EQ(ShortDir(home + "x/a.txt"), home + "x/a.txt");  // not at a folder boundary
+  EXPECT_EQ(ShortDir("/srv/lt data/x"), "%LT_DATA%/x");
+  EXPECT_EQ(ExpandDir(ShortDir(home + "/docs/a.txt")), home + "/docs/a.txt");
+}
+
+TEST_F(PathsTest, LongestEnvironmentFolderWins) {
+  InitPathsFrom(Source({{"XDG_CONFIG_HOME", root / "home/.config"}}));
+  EXPECT_EQ(ShortDir(root / "home/.config/x.ini"), "%XDG_CONFIG_HOME%/x.ini");
+}
+
+TEST_F(PathsTest, ExpandVariablesKeepsUnknownNames) {
+  InitPathsFrom(Source({{"A", "1"}, {"B", "two"}}));
+  struct Case {
+    const char* text;
+    const char* expanded;
+  };
+  const Case cases[] = {
+      {"%A%", "1"},         {"x%A%y%B%z", "x1ytwoz"}, {"%A%%B%", "1two"},  {"%C%", "%C%"},
+      {"100%", "100%"},     {"%C%A%", "%C1"},         {"%%", "%%"},       {"%A", "%A"},
+      {"%B%%A", "two%A"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ExpandVariables(c.text), c.expanded) << c.text;
+}
+
+TEST(Paths, NameHelpers) {
+  EXPECT_EQ(DelFileExt("/a.b/c.txt"), "/a.b/c");
+  EXPECT_EQ(DelFileExt("/a.b/c"), "/a.b/c");
+  EXPECT_EQ(ExtractFileExt("x/Lettrino.log"), ".log");
+  EXPECT_EQ(ExtractFileName("/a/b.c"), "b.c");
+  EXPECT_EQ(ExtractFilePath("/a/b.c"), "/a/");
+  struct Case {
+    const char* dir;
+    bool ok;
+    const char* parent;
+  };
+  const Case cases[] = {{"/a/b/", true, "/a/"}, {"/a/b", true, "/a/"}, {"/a/", true, "/"}, {"/", false, "/"}, {"a", false, "a"}};
+  for (const Case& c : cases) {
+    std::string d = c.dir;
+    EXPECT_EQ(ParentDir(d), c.ok) << c.dir;
+    EXPECT_EQ(d, c.parent) << c.dir;
+  }
+  std::string d = "/x";
+  CorrectDir(d);
+  EXPECT_EQ(d, "/x/");
+  d.clear();
+  CorrectDir(d);
+  EXPECT_EQ(d, "");
+}
+
+TEST(Paths, LongFileNameAndSameFileName) {
+  TempFolder dir;
+  WriteRaw(dir / "a.txt", "a");
+  mkdir((dir / "sub").c_str(), 0700);
+  EXPECT_EQ(LongFileName(dir.path + "./sub/../a.txt"), dir / "a.txt");
+  EXPECT_EQ(LongFileName(dir / "missing/../x"), dir / "missing/../x");
+  ASSERT_EQ(symlink((dir / "a.txt").c_str(), (dir / "link").c_str()), 0);
+  EXPECT_TRUE(SameFileName(dir / "a.txt", dir / "link"));
+  EXPECT_TRUE(SameFileName(dir / "a.txt", dir.path + "./a.txt"));
+  EXPECT_FALSE(SameFileName(dir / "a.txt", dir / "b.txt"));
+}
+
+TEST(Filters, AreDescriptionAndPatternPairs) {
+  EXPECT_EQ(AllFiles(), "All Files (*.*)|*.*");
+  EXPECT_EQ(WaveFilter(), "Sound Wave (*.wav)|*.wav");
+  EXPECT_EQ(MakeFilter("Text", {"txt", "*.log", "a.b"}), "Text (*.txt;*.log;a.b)|*.txt;*.log;a.b");
+  EXPECT_EQ(MakeKindsFilter({"png"}, {"PNG"}), "PNG (*.png)|*.png|");
+  EXPECT_EQ(MakeKindsFilter({"png", "jpg"}, {"PNG", "JPEG"}),
+            "Any (png, jpg)|*.png;*.jpg|PNG (*.png)|*.png|JPEG (*.jpg)|*.jpg|");
+  EXPECT_EQ(MakePictureFilter({"png", "gif"}, {"PNG", "GIF"}),
+            "Any (png, gif)|*.png;*.gif|PNG (*.png)|*.png|GIF (*.gif)|*.gif|All Files (*.*)|*.*");
+}
+
+TEST(FileOperations, CopyLogsAndAsksOnFailure) {
+  TempFolder dir;
+  FakeLog log;
+  FakeDialog dialog;
+  dialog.answer = mbIgnore;
+  log.lines.clear();
+  WriteRaw(dir / "a", "content");
+  chmod((dir / "a").c_str(), 0640);
+  ASSERT_TRUE(CopyFileWithRetry(dir / "a", dir / "b", false));
+  EXPECT_EQ(ReadRaw(dir / "b"), "content");
+  ASSERT_FALSE(log.lines.empty());
+  EXPECT_EQ(log.lines[0].first, "Copy file \"" + dir / "a" + "\" to \"" + dir / "b" + "\"");
+  EXPECT_EQ(log.lines[0].second, mlDebug);
+
+  // A read-only destination is overwritten.
+  chmod((dir / "b").c_str(), 0440);
+  WriteRaw(dir / "a", "new");
+  EXPECT_TRUE(CopyFileWithRetry(dir / "a", dir / "b", false));
+  EXPECT_EQ(ReadRaw(dir / "b"), "new");
+
+  dialog.shown.clear();
+  EXPECT_FALSE(CopyFileWithRetry(dir / "a", dir / "b", true));
+  ASSERT_EQ(dialog.shown.size(), 1u);
+  EXPECT_EQ(dialog.shown[0].text, "Error Code 17 - File exists\nDuring copying file \n" + dir / "a" + "\nto\n" + dir / "b");
+  EXPECT_TRUE(dialog.shown[0].buttons.Has(mbRetry));
+  EXPECT_TRUE(dialog.shown[0].buttons.Has(mbIgnore));
+  EXPECT_EQ(log.lines.back().second, mlError);
+
+  // Copying a file onto itself must not empty it.
+  EXPECT_FALSE(CopyFileWithRetry(dir / "a", dir / "a", false));
+  EXPECT_EQ(ReadRaw(dir / "a"), "new");
+}
+
+TEST(FileOperations, RetryRepeatsTheCopyUntilItWorks) {
+  TempFolder dir;
+  FakeLog log;
+  ScriptedDialog dialog(1);
+  dialog.beforeAnswer = [&] { WriteRaw(dir / "late", "here"); };
+  EXPECT_TRUE(CopyFileWithRetry(dir / "late", dir / "copy", false));
+  EXPECT_EQ(dialog.texts.size(), 1u);
+  EXPECT_EQ(ReadRaw(dir / "copy"), "here");
+}
+
+TEST(FileOperations, MoveDeleteAndFolders) {
+  TempFolder dir;
+  FakeLog log;
+  FakeDialog dialog;
+  dialog.answer = mbIgnore;
+  WriteRaw(dir / "a", "A");
+  WriteRaw(dir / "b", "B");
+  EXPECT_TRUE(MoveFileWithRetry(dir / "a", dir / "b"));
+  EXPECT_EQ(ReadRaw(dir / "b"), "A");
+  EXPECT_FALSE(Exists(dir / "a"));
+
+  EXPECT_FALSE(MoveFileWithRetry(dir / "a", dir / "c"));
+  ASSERT_EQ(dialog.shown.size(), 1u);
+  EXPECT_EQ(dialog.shown[0].text, "Error Code 2 - No such file or directory\n" + dir / "a" + "\n" + dir / "c");
+
+  log.lines.clear();
+  EXPECT_TRUE(DeleteFileLogged(dir / "b"));
+  EXPECT_EQ(log.lines[0].first, "Delete file \"" + dir / "b" + "\"");
+  EXPECT_FALSE(DeleteFileLogged(dir / "b"));
+  EXPECT_EQ(log.lines.back().first, "Error Code 2 - No such file or directory: " + dir / "b");
+
+  EXPECT_FALSE(NewDir(""));
+  EXPECT_TRUE(ForceDirs(dir / "x/y/z/"));
+  EXPECT_TRUE(DirectoryExists(dir / "x/y/z"));
+  EXPECT_TRUE(ForceDirs(dir / "x/y/z2"));
+  EXPECT_TRUE(DirectoryExistsEx(dir / "x/y/z2"));
+  WriteRaw(dir / "file", "");
+  EXPECT_FALSE(ForceDirs(dir / "file/sub/"));
+  EXPECT_TRUE(FileExistsEx(dir / "file"));
+  EXPECT_FALSE(FileExistsEx(dir / "x"));
+}
+
+TEST(FileOperations, CopyDirFollowsTheAttributeMask) {
+  TempFolder dir;
+  FakeLog log;
+  ForceDirs(dir / "src/sub/");
+  WriteRaw(dir / "src/a", "a");
+  WriteRaw(dir / "src/.hidden", "h");
+  WriteRaw(dir / "src/sub/b", "b");
+  EXPECT_TRUE(CopyDir(dir / "src", dir / "plain", faArchive));
+  EXPECT_TRUE(Exists(dir / "plain/a"));
+  EXPECT_FALSE(Exists(dir / "plain/.hidden"));
+  EXPECT_FALSE(Exists(dir / "plain/sub"));
+  EXPECT_TRUE(CopyDir(dir / "src/", dir / "all/", faAnyFile));
+  EXPECT_EQ(ReadRaw(dir / "all/.hidden"), "h");
+  EXPECT_EQ(ReadRaw(dir / "all/sub/b"), "b");
+}
+
+TEST(FileTimes, DateTimeValuesCountDaysSince1899) {
+  EXPECT_DOUBLE_EQ(EncodeLocalDateTime(1899, 12, 30, 0, 0, 0, 0), 0.0);
+  EXPECT_DOUBLE_EQ(EncodeLocalDateTime(2000, 1, 1, 12, 0, 0, 0), 36526.5);
+  const TDateTimeParts p = DecodeLocalDateTime(EncodeLocalDateTime(2024, 2, 29, 23, 59, 59, 999));
+  EXPECT_EQ(p.Year, 2024);
+  EXPECT_EQ(p.Month, 2);
+  EXPECT_EQ(p.Day, 29);
+  EXPECT_EQ(p.Hour, 23);
+  EXPECT_EQ(p.Minute, 59);
+  EXPECT_EQ(p.Second, 59);
+  EXPECT_EQ(p.Millisecond, 999);
+  const TDateTimeParts q = DecodeLocalDateTime(EncodeLocalDateTime(2024, 12, 31, 23, 59, 59, 999) + 0.0006 / 86400);
+  EXPECT_EQ(q.Year, 2025);
+  EXPECT_EQ(q.Hour, 0);
+  EXPECT_EQ(q.Millisecond, 0);
+}
+
+TEST(FileTimes, SetAndGetRoundTrip) {
+  TempFolder dir;
+  FakeLog log;
+  WriteRaw(dir / "f", "x");
+  const TDateTime written = EncodeLocalDateTime(2021, 6, 15, 10, 20, 30, 400);
+  const TDateTime accessed = EncodeLocalDateTime(2022, 1, 2, 3, 4, 5, 0);
+  ASSERT_TRUE(SetFileDateTime(dir / "f", 0, accessed, written));
+  TDateTime c = 0, a = 0, w = 0;
+  ASSERT_TRUE(GetFileDateTime(dir / "f", c, a, w));
+  EXPECT_NEAR(w, written, 1e-8);
+  EXPECT_NEAR(a, accessed, 1e-8);
+  TDateTime m = 0;
+  ASSERT_TRUE(GetFileModified(dir / "f", m));
+  EXPECT_NEAR(m, written, 1e-8);
+  EXPECT_FALSE(GetFileModified(dir / "missing", m));
+  EXPECT_EQ(log.lines.back().second, mlError);
+  EXPECT_NEAR(LocalNow(), FileTimeToDateTime(DateTimeToFileTime(LocalNow())), 1e-6);
+}
+
+TEST(WholeFiles, WriteStringToFileMarksUtf8AndLeavesEqualContentAlone) {
+  TempFolder dir;
+  FakeLog log;
+  FakeDialog dialog;
+  ASSERT_TRUE(WriteStringToFile(dir / "u.txt", "čáp\r\n"));
+  EXPECT_EQ(ReadRaw(dir / "u.txt"), "\xEF\xBB\xBF" "čáp\r\n");
+  ASSERT_TRUE(WriteStringToFile(dir / "a.txt", "plain", false, 0));
+  EXPECT_EQ(ReadRaw(dir / "a.txt"), "plain");
+  ASSERT_TRUE(WriteStringToFile(dir / "a.txt", "+more", true, 0));
+  EXPECT_EQ(ReadRaw(dir / "a.txt"), "plain+more");
+
+  // Same content: the file, and so its time, is not touched.
+  const TDateTime old = EncodeLocalDateTime(2020, 1, 1, 0, 0, 0, 0);
+  ASSERT_TRUE(SetFileDateTime(dir / "u.txt", old, old, old));
+  ASSERT_TRUE(WriteStringToFile(dir / "u.txt", "čáp\r\n"));
+  TDateTime m = 0;
+  GetFileModified(dir / "u.txt", m);
+  EXPECT_NEAR(m, old, 1e-8);
+
+  EXPECT_FALSE(WriteStringToFile(dir / "u.txt", "other", false, 2));
+  ASSERT_FALSE(dialog.shown.empty());
+  EXPECT_EQ(dialog.shown.back().text, "Unsupported charset.");
+  EXPECT_EQ(ReadRaw(dir / "u.txt"), "\xEF\xBB\xBF" "čáp\r\n");
+}
+
+TEST(WholeFiles, ReadingDropsTheMarkAndDecodesLegacyText) {
+  TempFolder dir;
+  FakeLog log;
+  std::string text;
+  WriteRaw(dir / "bom", "\xEF\xBB\xBF" "čáp");
+  ASSERT_TRUE(ReadStringFromFile(dir / "bom", text));
+  EXPECT_EQ(text, "čáp");
+  WriteRaw(dir / "legacy", "\xE8\xE1p");
+  ASSERT_TRUE(ReadStringFromFile(dir / "legacy", text));
+  EXPECT_EQ(text, "čáp");
+  WriteRaw(dir / "utf16", std::string("\xFF\xFE" "a\0", 4));
+  ASSERT_TRUE(ReadStringFromFile(dir / "utf16", text));
+  EXPECT_EQ(text, std::string("a\0", 2));
+
+  std::string buffer;
+  WriteRaw(dir / "markish", std::string("\xFF\xFE\x00\x00" "data", 8));
+  ASSERT_TRUE(ReadBufferFromFile(dir / "markish", buffer));
+  EXPECT_EQ(buffer, std::string("\x00\x00" "data", 6));  // FF FE is taken as the UTF-16 mark
+  WriteRaw(dir / "empty", "");
+  ASSERT_TRUE(ReadBufferFromFile(dir / "empty", buffer));
+  EXPECT_EQ(buffer, "");
+
+  const std::string binary("\0\1\2\xFF\xFE", 5);
+  ASSERT_TRUE(WriteBufferToFile(dir / "bin", binary.data(), binary.size()));
+  EXPECT_EQ(ReadRaw(dir / "bin"), binary);
+}
+
+TEST(WholeFiles, SameFileContentComparesEveryBlock) {
+  TempFolder dir;
+  FakeLog log;
+  FakeDialog dialog;
+  std::string big(3 * 131072 + 17, 'x');
+  WriteRaw(dir / "big", "\xEF\xBB\xBF" + big);
+  EXPECT_TRUE(SameFileContent(dir / "big", big));
+  std::string changed = big;
+  changed.back() = 'y';
+  EXPECT_FALSE(SameFileContent(dir / "big", changed));
+  changed = big;
+  changed[131072] = 'y';
+  EXPECT_FALSE(SameFileContent(dir / "big", changed));
+  EXPECT_FALSE(SameFileContent(dir / "big", big + "x"));
+  EXPECT_FALSE(SameFileContent(dir / "missing", ""));
+  EXPECT_TRUE(dialog.shown.empty());
+}
+
+TEST(CommandLine, SystemSourceDescribesThisProcess) {
+  const TPathsSource source = SystemPathsSource();
+  std::string file, parameters;
+  SplitCommandLine(source.CommandLine, file, parameters);
+  EXPECT_EQ(ExtractFileName(file), "test_storage");
+  EXPECT_EQ(ExtractFileName(source.ModuleFileName), "test_storage");
+  EXPECT_EQ(source.ModuleFileName[0], '/');
+  char* cwd = getcwd(nullptr, 0);
+  EXPECT_EQ(source.CurrentDir, cwd);
+  free(cwd);
+  EXPECT_FALSE(source.Environment.empty());
+}
+
+TEST(FileOperations, SizeOfAnOpenFile) {
+  TempFolder dir;
+  WriteRaw(dir / "s", "12345");
+  TFile file;
+  ASSERT_TRUE(file.Open(dir / "s", fmReadOnly));
+  EXPECT_EQ(GetFileSizeWithRetry(file.Handle()), 5);
+  file.Close();
+  FakeLog log;
+  FakeDialog dialog;
+  dialog.answer = mbIgnore;
+  EXPECT_EQ(GetFileSizeWithRetry(-1), -1);
+  ASSERT_EQ(dialog.shown.size(), 1u);
+  EXPECT_EQ(dialog.shown[0].text, "Error Code 9 - Bad file descriptor");
+}
