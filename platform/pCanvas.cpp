@@ -66,8 +66,17 @@ const QFontMetrics& TCanvas::Metrics() {
 
 TTextSize TCanvas::TextExtent(std::string_view Text) {
   ++TextMeasureCount;
+  std::string Key = Font.Name;
+  const int Fields[] = {Font.PixelsPerInch, Font.Height, Font.Pitch, Font.Style};
+  Key.append(reinterpret_cast<const char*>(Fields), sizeof Fields);
+  Key += '\0';
+  Key.append(Text);
+  if (const auto It = FExtents.find(Key); It != FExtents.end()) return It->second;
   const QFontMetrics& M = Metrics();
-  return {Text.empty() ? 0 : M.horizontalAdvance(ToQString(Text)), M.height()};
+  const TTextSize Size{Text.empty() ? 0 : M.horizontalAdvance(ToQString(Text)), M.height()};
+  if (FExtents.size() >= 4096) FExtents.clear();
+  FExtents.emplace(std::move(Key), Size);
+  return Size;
 }
 
 void TCanvas::TextOut(int X, int Y, std::string_view Text) { Draw(X, Y, Text, false); }

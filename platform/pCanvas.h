@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "platform/pSystemColors.h"
 
@@ -72,6 +73,8 @@ class TCanvas {
   void SetTarget(const TPixelTarget& Target) { FTarget = Target; }
 
   // The advance width and the cell height (ascent + descent) of Text in Font, no "&" handling.
+  // Extents are remembered per font and text, so fitting the same caption again on a repaint
+  // creates no fonts.
   TTextSize TextExtent(std::string_view Text);
   int TextWidth(std::string_view Text) { return TextExtent(Text).cx; }
   int TextHeight(std::string_view Text) { return TextExtent(Text).cy; }
@@ -98,4 +101,5 @@ class TCanvas {
   std::unique_ptr<QFontMetrics> FMetrics;
   TPixelTarget FImageOf;
   std::unique_ptr<QImage> FImage;
+  std::unordered_map<std::string, TTextSize> FExtents;
 };

@@ -1,4 +1,5 @@
-// FitFontHeight of a 12-letter word into a 640 x 360 box: how many measurements and how long,
+// FitFontHeight of a 12-letter word into a 640 x 360 box: how many measurements and how long
+// (again on the same canvas, as a repaint does, and the first time on a fresh canvas),
 // against a bisection that assumes the extent grows with the height. The bisection is checked
 // against the linear search over many boxes; "mismatches" counts boxes where they differ.
 #include <benchmark/benchmark.h>
@@ -57,6 +58,16 @@ void FitFontHeightLinear(benchmark::State& State) {
   State.counters["height"] = -F.Height;
 }
 
+// A new canvas every time: nothing remembered from an earlier fit (Qt's own font cache stays).
+void FitFontHeightFirstTime(benchmark::State& State) {
+  TFont F;
+  for (auto _ : State) {
+    TSetup S;
+    FitFontHeight(Word, S.Canvas, {0, 0, 640, 360}, F);
+  }
+  State.counters["height"] = -F.Height;
+}
+
 void FitFontHeightBisection(benchmark::State& State) {
   TSetup S;
   std::uint64_t Count = 0, Calls = 0;
@@ -88,6 +99,7 @@ void DrawCaption(benchmark::State& State) {
 }
 
 BENCHMARK(FitFontHeightLinear)->Unit(benchmark::kMillisecond);
+BENCHMARK(FitFontHeightFirstTime)->Unit(benchmark::kMillisecond);
 BENCHMARK(FitFontHeightBisection)->Unit(benchmark::kMillisecond);
 BENCHMARK(DrawCaption)->Unit(benchmark::kMillisecond);
 
