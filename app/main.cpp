@@ -7,6 +7,7 @@
 #include "game/uMain.h"
 #include "platform/pQuitSignals.h"
 #include "platform/pVersionInfo.h"
+#include "sound/uSoundOptions.h"
 #include "sound/uSounds.h"
 #include "storage/uDIniFile.h"
 #include "storage/uFiles.h"
@@ -29,12 +30,14 @@ int main(int argc, char** argv) {
 
   InitializeLog();
   CreateIniFiles();
+  UseSoundOptionsFile(MainIni);
 
   auto* fMain = new TfMain;
   fMain->show();
   const int result = app.exec();
 
   SoundsDone();
+  UseSoundOptionsFile(nullptr);
   delete fMain;
   FreeIniFiles();
   DoneLog();

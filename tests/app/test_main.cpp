@@ -262,3 +262,20 @@ TEST_F(ProgramWindow, RestoresItsPlacementFromTheLocalOptions) {
   EXPECT_NE(geometry.find("Geometry: 400x300"), std::string::npos) << geometry;
   EXPECT_EQ(Stop(), 0);
 }
+
+TEST_F(ProgramWindow, SoundsSwitchedOffInTheOptionsStaySilent) {
+  fs::create_directories(root_ / "config" / "Lettrino");
+  std::ofstream(root_ / "config" / "Lettrino" / "Lettrino.ini") << "\r\n[Sounds]\r\nEnabled=0\r\n";
+  Start();
+  TShot shot;
+  X("key --window " + window_ + " a");
+  ASSERT_TRUE(WaitFor([&] {
+    shot = Shot();
+    return shot.Valid() && shot.Count(0, 0, shot.width - 1, shot.height - 1, IsBlue) == 80 * 60;
+  })) << "no picture";
+  std::this_thread::sleep_for(300ms);  // the device would have taken the word by now
+  EXPECT_FALSE(SoundHeard());
+  EXPECT_EQ(Stop(), 0);
+  const std::string options = ReadAll(root_ / "config" / "Lettrino" / "Lettrino.ini");
+  EXPECT_NE(options.find("Enabled=0"), std::string::npos) << options;
+}
