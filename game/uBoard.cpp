@@ -96,6 +96,28 @@ TRect CaptionArea(const TDBitmap& Board) {
   return {r.Left - d, r.Top - d, r.Right + d, r.Bottom + d};
 }
 
+std::string CaptionText(unsigned char C, const TLetterTable& Words) {
+  if (C == 0) return BoardPrompt;
+  if (const std::string& word = Words.Word(C); !word.empty()) return UpperCaseCz(word);
+  return std::string(1, char(C));
+}
+
+TRect CaptionExtent(const TDBitmap& Board, TCanvas& Canvas, unsigned char C, const TLetterTable& Words) {
+  const std::string text = CaptionText(C, Words);
+  // Line breaks of its own would make it several lines: the whole box then.
+  if (text.find_first_of("\r\n") != std::string::npos) return CaptionArea(Board);
+  const TRect r = CaptionRect(Board);
+  Canvas.Font.Style = fsBold;
+  Canvas.Font.Name = "Arial";
+  FitCaptionHeight(text, Canvas, r);
+  // Fitted, the caption is one line of the box's width: one text cell high, plus the rim and
+  // room for accents and glyphs that reach past their cell.
+  const int cy = Canvas.TextExtent(text).cy;
+  const int d = std::abs(RoundDiv(Canvas.Font.Height, 20));
+  const int m = d + 4 + cy / 4;
+  return {r.Left - m, r.Top - m, r.Right + m, std::min(r.Bottom, r.Top + cy) + m};
+}
+
 void DrawBoard(TDBitmap& Board, TCanvas& Canvas, unsigned char CurrentChar, const TLetterTable& Words,
                TPictureCache& Pictures) {
   if (Board.Data() == nullptr) return;
@@ -109,13 +131,7 @@ void DrawBoard(TDBitmap& Board, TCanvas& Canvas, unsigned char CurrentChar, cons
   Canvas.Font.Style = fsBold;
   Canvas.Font.Name = "Arial";
   const TRect r = CaptionRect(Board);
-  std::string text;
-  if (CurrentChar == 0)
-    text = BoardPrompt;
-  else if (const std::string& word = Words.Word(CurrentChar); !word.empty())
-    text = UpperCaseCz(word);
-  else
-    text = std::string(1, char(CurrentChar));
+  const std::string text = CaptionText(CurrentChar, Words);
   FitCaptionHeight(text, Canvas, r);
 
   // The first letter four times, D pixels away diagonally: a red rim around the black letter.

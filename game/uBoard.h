@@ -35,6 +35,11 @@ TRect PictureRect(const TDBitmap& Board, const TDBitmap& Picture);
 // red rim at the largest height the box allows.
 TRect CaptionArea(const TDBitmap& Board);
 
+// The caption of C: the prompt for #0, else the word upper-cased, else the character itself.
+std::string CaptionText(unsigned char C, const TLetterTable& Words);
+// A rectangle that holds every pixel the caption of C touches on Board; uses Canvas to measure.
+TRect CaptionExtent(const TDBitmap& Board, TCanvas& Canvas, unsigned char C, const TLetterTable& Words);
+
 // Draws the board for CurrentChar (#0: nothing pressed yet) on Board through Canvas, which
 // draws on Board. Loads the character's picture into Pictures on first use.
 void DrawBoard(TDBitmap& Board, TCanvas& Canvas, unsigned char CurrentChar, const TLetterTable& Words,

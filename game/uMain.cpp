@@ -103,7 +103,8 @@ void TfMain::KeyPressed(std::uint8_t Key) {
     return;
   }
   const auto toQRect = [](const TRect& R) { return QRect(QPoint(R.Left, R.Top), QPoint(R.Right, R.Bottom)); };
-  QRegion dirty = toQRect(CaptionArea(board));
+  QRegion dirty = toQRect(CaptionExtent(board, DImage->Canvas(), old, FWords));
+  dirty += toQRect(CaptionExtent(board, DImage->Canvas(), Key, FWords));
   if (IsBoardChar(old) && FPictures[old - FirstTableChar])
     dirty += toQRect(PictureRect(board, *FPictures[old - FirstTableChar]));
   dirty += toQRect(PictureRect(board, BoardPicture(FPictures, Key, FWords, board)));
