@@ -343,7 +343,7 @@ TEST_F(PictureFiles, JpegQuality) {
 // --- PNG --------------------------------------------------------------------------------------
 
 TEST_F(PictureFiles, PngAlphaIsComposedOverWhite) {
-  TPngSpec P;
+  TPngPicture P;
   P.Width = 3, P.Height = 1, P.ColorType = PNG_COLOR_TYPE_RGB_ALPHA;
   P.Rows = {255, 0, 0, 255, /**/ 0, 0, 255, 0, /**/ 0, 0, 0, 128};
   WritePng(Dir / "a.png", P);
@@ -357,7 +357,7 @@ TEST_F(PictureFiles, PngAlphaIsComposedOverWhite) {
 }
 
 TEST_F(PictureFiles, PngAlphaWithOpaqueWhiteChoosesAnotherColour) {
-  TPngSpec P;
+  TPngPicture P;
   P.Width = 2, P.Height = 1, P.ColorType = PNG_COLOR_TYPE_RGB_ALPHA;
   P.Rows = {255, 255, 255, 255, /**/ 9, 9, 9, 0};
   WritePng(Dir / "w.png", P);
@@ -371,7 +371,7 @@ TEST_F(PictureFiles, PngAlphaWithOpaqueWhiteChoosesAnotherColour) {
 
 TEST_F(PictureFiles, PngKinds) {
   // Palette with one clear entry: that entry's colour is the transparent colour.
-  TPngSpec Pal;
+  TPngPicture Pal;
   Pal.Width = 2, Pal.Height = 1, Pal.ColorType = PNG_COLOR_TYPE_PALETTE;
   Pal.Palette = {{10, 20, 30}, {40, 50, 60}};
   Pal.Alphas = {255, 0};
@@ -385,7 +385,7 @@ TEST_F(PictureFiles, PngKinds) {
   EXPECT_EQ(At(B, 1, 0), Px(40, 50, 60));
 
   // 16-bit grey, interlaced, no transparency.
-  TPngSpec G;
+  TPngPicture G;
   G.Width = 9, G.Height = 9, G.ColorType = PNG_COLOR_TYPE_GRAY, G.Depth = 16, G.Interlace = true;
   for (int Y = 0; Y < 9; ++Y)
     for (int X = 0; X < 9; ++X) G.Rows.push_back(std::uint8_t(X * 28)), G.Rows.push_back(0);
@@ -533,7 +533,7 @@ TEST_F(PictureFiles, IconWithMaskAndWithPng) {
   EXPECT_EQ(At(B, 0, 0), B.ColorToPixel(0x818283));
   EXPECT_EQ(At(B, 1, 0), std::uint32_t(0x3C3228));
 
-  TPngSpec P;
+  TPngPicture P;
   P.Width = 2, P.Height = 1, P.ColorType = PNG_COLOR_TYPE_RGB_ALPHA;
   P.Rows = {255, 0, 0, 255, 0, 0, 0, 0};
   WritePng(Dir / "p.png", P);
