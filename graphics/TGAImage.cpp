@@ -13,7 +13,7 @@ struct TTgaHeader {
   std::uint8_t IdLength;
   std::uint8_t ColorMapType;
   std::uint8_t ImageType;
-  std::uint8_t ColorMap[9];  // colour-map specification and origin, not used
+  std::uint8_t ColorMap[9];  // colour-map fields and origin, not used
   std::uint8_t Width[2];
   std::uint8_t Height[2];
   std::uint8_t Bits;

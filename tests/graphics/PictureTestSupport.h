@@ -72,7 +72,7 @@ constexpr std::uint32_t Px(int R, int G, int B) {
 
 inline std::uint32_t At(const TDBitmap& B, int X, int Y) { return B.GetPixel(X, Y); }
 
-struct TPngSpec {
+struct TPngPicture {
   int Width = 0, Height = 0;
   int ColorType = PNG_COLOR_TYPE_RGB;
   int Depth = 8;
@@ -84,7 +84,7 @@ struct TPngSpec {
   png_color_16 TransColor{};
 };
 
-inline void WritePng(const std::string& Name, const TPngSpec& P) {
+inline void WritePng(const std::string& Name, const TPngPicture& P) {
   FILE* F = std::fopen(Name.c_str(), "wb");
   png_structp Png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop Info = png_create_info_struct(Png);

@@ -227,6 +227,31 @@ TEST_F(PictureFiles, DeclinedBmpKindsComeIntoTheSurface) {
   EXPECT_EQ(At(B, 0, 1), Px(255, 0, 0));
 }
 
+TEST_F(PictureFiles, OtherInformationHeaders) {
+  // OS/2 core header: 16-bit sizes, 3-byte colour table entries; 2 x 1 at 8 bits.
+  TBytes Core;
+  Core.U8('B').U8('M').U32(0).U32(0).U32(14 + 12 + 6);
+  Core.U32(12).U16(2).U16(1).U16(1).U16(8);
+  Core.U8(255).U8(0).U8(0).U8(0).U8(0).U8(255);  // entries: blue, red
+  Core.U8(1).U8(0).U16(0).Zeros(20);  // at least 54 bytes, or the own reader calls it truncated
+  WriteFile(Dir / "core.bmp", Core.S);
+  TDBitmap B;
+  ASSERT_TRUE(LoadFromFile(B, Dir / "core.bmp"));
+  EXPECT_EQ(At(B, 0, 0), Px(255, 0, 0));
+  EXPECT_EQ(At(B, 1, 0), Px(0, 0, 255));
+
+  // 124-byte header with bit fields (alpha in the top byte), pixels after the header.
+  TBytes V5;
+  V5.U8('B').U8('M').U32(0).U32(0).U32(14 + 124);
+  V5.U32(124).U32(1).U32(1).U16(1).U16(32).U32(3).U32(4).U32(0).U32(0).U32(0).U32(0);
+  V5.U32(0x0000FF00).U32(0x00FF0000).U32(0xFF000000).U32(0x000000FF);  // red, green, blue, alpha
+  V5.Zeros(124 - 56);
+  V5.U32(0x332211FF);
+  WriteFile(Dir / "v5.bmp", V5.S);
+  ASSERT_TRUE(LoadFromFile(B, Dir / "v5.bmp"));
+  EXPECT_EQ(At(B, 0, 0), Px(0x11, 0x22, 0x33));
+}
+
 // --- Round trips through every writer -----------------------------------------------------
 
 TEST_F(PictureFiles, EveryWriterRoundTrips) {
@@ -318,7 +343,7 @@ TEST_F(PictureFiles, JpegQuality) {
 // --- PNG --------------------------------------------------------------------------------------
 
 TEST_F(PictureFiles, PngAlphaIsComposedOverWhite) {
-  TPngSpec P;
+  TPngPicture P;
   P.Width = 3, P.Height = 1, P.ColorType = PNG_COLOR_TYPE_RGB_ALPHA;
   P.Rows = {255, 0, 0, 255, /**/ 0, 0, 255, 0, /**/ 0, 0, 0, 128};
   WritePng(Dir / "a.png", P);
@@ -332,7 +357,7 @@ TEST_F(PictureFiles, PngAlphaIsComposedOverWhite) {
 }
 
 TEST_F(PictureFiles, PngAlphaWithOpaqueWhiteChoosesAnotherColour) {
-  TPngSpec P;
+  TPngPicture P;
   P.Width = 2, P.Height = 1, P.ColorType = PNG_COLOR_TYPE_RGB_ALPHA;
   P.Rows = {255, 255, 255, 255, /**/ 9, 9, 9, 0};
   WritePng(Dir / "w.png", P);
@@ -346,7 +371,7 @@ TEST_F(PictureFiles, PngAlphaWithOpaqueWhiteChoosesAnotherColour) {
 
 TEST_F(PictureFiles, PngKinds) {
   // Palette with one clear entry: that entry's colour is the transparent colour.
-  TPngSpec Pal;
+  TPngPicture Pal;
   Pal.Width = 2, Pal.Height = 1, Pal.ColorType = PNG_COLOR_TYPE_PALETTE;
   Pal.Palette = {{10, 20, 30}, {40, 50, 60}};
   Pal.Alphas = {255, 0};
@@ -360,7 +385,7 @@ TEST_F(PictureFiles, PngKinds) {
   EXPECT_EQ(At(B, 1, 0), Px(40, 50, 60));
 
   // 16-bit grey, interlaced, no transparency.
-  TPngSpec G;
+  TPngPicture G;
   G.Width = 9, G.Height = 9, G.ColorType = PNG_COLOR_TYPE_GRAY, G.Depth = 16, G.Interlace = true;
   for (int Y = 0; Y < 9; ++Y)
     for (int X = 0; X < 9; ++X) G.Rows.push_back(std::uint8_t(X * 28)), G.Rows.push_back(0);
@@ -434,6 +459,29 @@ TEST_F(PictureFiles, GifTransparencyComesFromTheBorderVote) {
   EXPECT_EQ(At(B, 0, 0), 0u);
 }
 
+TEST_F(PictureFiles, GifShowsItsFirstFrame) {
+  std::string Out;
+  int Error;
+  GifFileType* Gif = EGifOpen(&Out, [](GifFileType* G, const GifByteType* D, int N) {
+    static_cast<std::string*>(G->UserData)->append(reinterpret_cast<const char*>(D), std::size_t(N));
+    return N;
+  }, &Error);
+  GifColorType Colors[2] = {{255, 0, 0}, {0, 0, 255}};
+  ColorMapObject* Map = GifMakeMapObject(2, Colors);
+  EGifPutScreenDesc(Gif, 2, 1, 1, 0, Map);
+  for (GifPixelType Index : {0, 1}) {
+    EGifPutImageDesc(Gif, 0, 0, 2, 1, false, nullptr);
+    GifPixelType Row[2] = {Index, Index};
+    EGifPutLine(Gif, Row, 2);
+  }
+  EGifCloseFile(Gif, &Error);
+  GifFreeMapObject(Map);
+  WriteFile(Dir / "two.gif", Out);
+  TDBitmap B;
+  ASSERT_TRUE(LoadFromFile(B, Dir / "two.gif"));
+  EXPECT_EQ(At(B, 1, 0), Px(255, 0, 0));
+}
+
 // --- Icons ------------------------------------------------------------------------------------
 
 TEST_F(PictureFiles, IconLargestImageOverItsTransparentColour) {
@@ -485,7 +533,7 @@ TEST_F(PictureFiles, IconWithMaskAndWithPng) {
   EXPECT_EQ(At(B, 0, 0), B.ColorToPixel(0x818283));
   EXPECT_EQ(At(B, 1, 0), std::uint32_t(0x3C3228));
 
-  TPngSpec P;
+  TPngPicture P;
   P.Width = 2, P.Height = 1, P.ColorType = PNG_COLOR_TYPE_RGB_ALPHA;
   P.Rows = {255, 0, 0, 255, 0, 0, 0, 0};
   WritePng(Dir / "p.png", P);
