@@ -1,55 +1,45 @@
-// Program entry. Until the main window exists, the entry brings up what there is — the folders,
-// the log and the letter table —, prints what it resolved and shuts down in reverse order.
-#include <cstdio>
-#include <string>
+// Program entry: the folders and the button sounds (module start-up), the application, the log
+// and both options files, the main form, the event loop, then everything freed in reverse.
+#include <QApplication>
+#include <malloc.h>
 
-#include "game/uLetterTable.h"
+#include "controls/uDTimer.h"
+#include "game/uMain.h"
+#include "platform/pQuitSignals.h"
 #include "platform/pVersionInfo.h"
+#include "sound/uSoundOptions.h"
+#include "sound/uSounds.h"
+#include "storage/uDIniFile.h"
 #include "storage/uFiles.h"
 #include "storage/uLog.h"
 
-namespace {
-
-void PrintFolders() {
-  const std::pair<const char*, const std::string*> names[] = {
-      {"ExeFileName", &ExeFileName},
-      {"ExeParameters", &ExeParameters},
-      {"ExeDir", &ExeDir},
-      {"GraphDir", &GraphDir},
-      {"DataDir", &DataDir},
-      {"AppDataDir", &AppDataDir},
-      {"LocalAppDataDir", &LocalAppDataDir},
-      {"AppTempDir", &AppTempDir},
-      {"MainIniFileName", &MainIniFileName},
-      {"LocalIniFileName", &LocalIniFileName},
-      {"MainLogFileName", &MainLogFileName},
-  };
-  for (const auto& [name, value] : names) std::printf("%-17s %s\n", name, value->c_str());
-}
-
-void PrintLetterTable(const TLetterTable& Table) {
-  const std::vector<std::string> sounds = Table.SoundNames();
-  std::printf("\nKey  Word  (sound)\n");
-  int i = 0;
-  for (int c = 0; c < 256; ++c) {
-    if (!IsBoardChar(static_cast<unsigned char>(c))) continue;
-    std::printf("%c    %s  (%d: %s.wav)\n", c, Table.Word(static_cast<unsigned char>(c)).c_str(),
-                SoundIndexOf(static_cast<unsigned char>(c)), sounds[i++].c_str());
-  }
-}
-
-}  // namespace
-
-int main() {
+int main(int argc, char** argv) {
+  // Pictures and boards are blocks of a megabyte and more, decoded through temporaries of the
+  // same size: a fixed threshold keeps every such block in its own mapping, so a freed one goes
+  // back to the system instead of leaving a hole in the heap.
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+  // Module start-up: folders and file names; the button's two sounds come first, so the letter
+  // sounds start at index 2.
   InitPaths();
+  InitPerformanceCounter();
+  RegisterSounds({"BDown", "BUp"}, true);
+
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(VersionInfo::ProductName);
+  QuitOnTerminationSignals();
+
   InitializeLog();
-  std::printf("%s %s\n\n", VersionInfo::ProductName, VersionInfo::FileVersion);
-  PrintFolders();
-  {
-    TLetterTable table;
-    table.LoadWords();
-    PrintLetterTable(table);
-  }
+  CreateIniFiles();
+  UseSoundOptionsFile(MainIni);
+
+  auto* fMain = new TfMain;
+  fMain->show();
+  const int result = app.exec();
+
+  SoundsDone();
+  UseSoundOptionsFile(nullptr);
+  delete fMain;
+  FreeIniFiles();
   DoneLog();
-  return 0;
+  return result;
 }

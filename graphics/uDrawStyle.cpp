@@ -8,6 +8,8 @@
 
 #include "graphics/uColor.h"
 #include "graphics/uMath.h"
+#include "graphics/uPictureFiles.h"
+#include "storage/uFiles.h"
 
 const std::array<std::string, GenerateStyleCount> GenerateStyleNames = {
     "Spectrum",
@@ -353,9 +355,17 @@ void GenerateRGB(TDBitmap& Bitmap, int Style, const TGenColors& Colors, TEffect 
   GenerateRGB(Bitmap, 0, 0, Bitmap.Width() - 1, Bitmap.Height() - 1, Style, Colors, Effect, 0, OnProgress);
 }
 
-// The texture picture GraphDir + "Form." + one of TextureExtensions. Picture files cannot be
-// read yet, so the texture stays empty and backgrounds show the gradient alone.
-static void LoadTexture(TDBitmap& Texture) {}
+// The texture picture GraphDir + "Form." + the first of TextureExtensions that exists; without
+// one the texture stays empty and backgrounds show the gradient alone.
+static void LoadTexture(TDBitmap& Texture) {
+  for (const std::string_view Ext : TextureExtensions) {
+    const std::string FileName = GraphDir + "Form." + std::string(Ext);
+    if (FileExistsEx(FileName)) {
+      LoadFromFile(Texture, FileName);
+      return;
+    }
+  }
+}
 
 TDBitmap& TextureBitmap() {
   static const std::unique_ptr<TDBitmap> Texture = [] {

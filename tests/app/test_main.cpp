@@ -1,34 +1,30 @@
-// Runs the real program from a folder of its own with its own content and options folders.
+// Runs the real program in a real X server (Xvfb) from a folder of its own with a small content
+// folder: keys through XTEST (xdotool), the window's pixels through ImageMagick's import, the
+// sound through SDL's disk driver.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+extern char** environ;
 
 namespace {
-
-struct TRun {
-  int exitCode = -1;
-  std::string output;
-};
-
-TRun RunCommand(const std::string& command) {
-  TRun run;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
-  char buffer[4096];
-  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.output.append(buffer, n);
-  int status = pclose(pipe);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
 
 std::string ReadAll(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -37,51 +33,249 @@ std::string ReadAll(const fs::path& path) {
   return s.str();
 }
 
-class ProgramEntry : public ::testing::Test {
+std::string Capture(const std::string& command) {
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return out;
+  char buffer[4096];
+  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+  pclose(pipe);
+  return out;
+}
+
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 10s) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < end) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(20ms);
+  }
+  return condition();
+}
+
+pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env, int stdoutFd = -1) {
+  std::vector<char*> argv, envp;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (stdoutFd >= 0) posix_spawn_file_actions_adddup2(&actions, stdoutFd, 1);
+  if (getenv("LETTRINO_TEST_VERBOSE") == nullptr) posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+// A window screenshot as packed RGB rows.
+struct TShot {
+  int width = 0, height = 0;
+  std::string rgb;
+  bool Valid() const { return width > 0 && height > 0 && rgb.size() == std::size_t(width) * height * 3; }
+  std::uint32_t At(int x, int y) const {
+    const auto* p = reinterpret_cast<const unsigned char*>(rgb.data()) + (std::size_t(y) * width + x) * 3;
+    return (std::uint32_t(p[0]) << 16) | (p[1] << 8) | p[2];
+  }
+  int Count(int x1, int y1, int x2, int y2, const std::function<bool(std::uint32_t)>& test) const {
+    int n = 0;
+    for (int y = y1; y <= y2; ++y)
+      for (int x = x1; x <= x2; ++x) n += test(At(x, y)) ? 1 : 0;
+    return n;
+  }
+};
+
+// At the designed size the prompt's rim is only the red fringe of its first letter.
+bool IsRed(std::uint32_t c) {
+  const int r = int(c >> 16), g = int((c >> 8) & 0xFF), b = int(c & 0xFF);
+  return r > g + 40 && r > b + 40;
+}
+bool IsBlack(std::uint32_t c) { return (c >> 16) < 60 && ((c >> 8) & 0xFF) < 60 && (c & 0xFF) < 60; }
+bool IsBlue(std::uint32_t c) { return (c >> 16) < 40 && ((c >> 8) & 0xFF) < 40 && (c & 0xFF) > 215; }
+bool IsWhite(std::uint32_t c) { return c == 0xFFFFFF; }
+
+class ProgramWindow : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::path(LETTRINO_BINARY_DIR) / "testhome" / ("entry-" + std::to_string(getpid()));
+    root_ = fs::path(LETTRINO_BINARY_DIR) / "testhome" / ("window-" + std::to_string(getpid()));
     fs::remove_all(root_);
-    fs::create_directories(root_ / "prog" / "Data");
-    fs::copy_file(fs::path(LETTRINO_BINARY_DIR) / "lettrino", root_ / "prog" / "lettrino");
-  }
-  void TearDown() override { fs::remove_all(root_); }
+    const fs::path prog = root_ / "prog";
+    fs::create_directories(prog / "Data");
+    fs::create_directories(prog / "Graphics" / "Pictures");
+    fs::create_directories(prog / "Sounds");
+    fs::copy_file(fs::path(LETTRINO_BINARY_DIR) / "lettrino", prog / "lettrino");
+    const fs::path fixtures = fs::path(LETTRINO_FIXTURES) / "app";
+    fs::copy_file(fixtures / "Auto.png", prog / "Graphics" / "Pictures" / "Auto.png");
+    fs::copy_file(fixtures / "Auto.wav", prog / "Sounds" / "Auto.wav");
+    std::ofstream(prog / "Data" / "LetterWords.csv") << "A;Auto\nB;Balón\n";
 
-  TRun Start() {
-    const std::string env = "env HOME='" + root_.string() + "' XDG_CONFIG_HOME='" +
-                            (root_ / "config").string() + "' XDG_STATE_HOME='" +
-                            (root_ / "state").string() + "' ";
-    return RunCommand(env + "'" + (root_ / "prog" / "lettrino").string() + "' 2>&1");
+    // Xvfb picks a free display and writes its number to the pipe.
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    xvfb_ = Spawn({"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "800x600x24",
+                   "-nolisten", "tcp"},
+                  {}, -1);
+    close(fds[1]);
+    ASSERT_GT(xvfb_, 0);
+    std::string number;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+    display_ = ":" + number;
+  }
+
+  void TearDown() override {
+    if (program_ > 0) {
+      kill(program_, SIGKILL);
+      waitpid(program_, nullptr, 0);
+    }
+    if (xvfb_ > 0) {
+      kill(xvfb_, SIGTERM);
+      waitpid(xvfb_, nullptr, 0);
+    }
+    fs::remove_all(root_);
+  }
+
+  std::vector<std::string> Environment() const {
+    return {"DISPLAY=" + display_,
+            "HOME=" + root_.string(),
+            "XDG_CONFIG_HOME=" + (root_ / "config").string(),
+            "XDG_STATE_HOME=" + (root_ / "state").string(),
+            "XDG_RUNTIME_DIR=" + (root_ / "run").string(),
+            "SDL_AUDIODRIVER=disk",
+            "SDL_DISKAUDIOFILE=" + (root_ / "sound.raw").string(),
+            "PATH=/usr/bin:/bin"};
+  }
+
+  std::string X(const std::string& args) const {
+    return Capture("env DISPLAY=" + display_ + " /usr/bin/xdotool " + args + " 2>/dev/null");
+  }
+
+  void Start() {
+    fs::create_directories(root_ / "run");
+    fs::permissions(root_ / "run", fs::perms::owner_all);
+    program_ = Spawn({(root_ / "prog" / "lettrino").string()}, Environment());
+    ASSERT_GT(program_, 0);
+    ASSERT_TRUE(WaitFor([&] {
+      window_ = X("search --onlyvisible --pid " + std::to_string(program_));
+      while (!window_.empty() && (window_.back() == '\n')) window_.pop_back();
+      if (auto nl = window_.rfind('\n'); nl != std::string::npos) window_ = window_.substr(nl + 1);
+      return !window_.empty();
+    }, 20s)) << "no window";
+  }
+
+  // Ends the program the way a session does, and waits for it.
+  int Stop() {
+    kill(program_, SIGTERM);
+    int status = 0;
+    waitpid(program_, &status, 0);
+    program_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  TShot Shot() const {
+    TShot shot;
+    const std::string ppm =
+        Capture("env DISPLAY=" + display_ + " /usr/bin/import -window " + window_ + " -depth 8 ppm:- 2>/dev/null");
+    std::istringstream in(ppm);
+    std::string magic;
+    int maxValue = 0;
+    in >> magic >> shot.width >> shot.height >> maxValue;
+    in.get();
+    if (magic != "P6" || maxValue != 255) return {};
+    shot.rgb = ppm.substr(std::size_t(in.tellg()));
+    return shot;
+  }
+
+  // The last Bytes of the captured sound hold a sample that is not silence.
+  bool SoundHeard() const {
+    const std::string raw = ReadAll(root_ / "sound.raw");
+    for (char b : raw)
+      if (b != 0) return true;
+    return false;
   }
 
   fs::path root_;
+  std::string display_;
+  pid_t xvfb_ = -1, program_ = -1;
+  std::string window_;
 };
 
 }  // namespace
 
-TEST_F(ProgramEntry, PrintsFoldersAndLetterTableAndLogsTheRun) {
-  std::ofstream(root_ / "prog" / "Data" / "LetterWords.csv") << "A;Auto\nC;Čáp\n";
-  TRun run = Start();
-  EXPECT_EQ(run.exitCode, 0) << run.output;
-  const std::string prog = (root_ / "prog").string() + "/";
-  EXPECT_NE(run.output.find("ExeDir            " + prog + "\n"), std::string::npos) << run.output;
-  EXPECT_NE(run.output.find("DataDir           " + prog + "Data/\n"), std::string::npos);
-  EXPECT_NE(run.output.find("AppDataDir        " + (root_ / "config").string() + "/Lettrino/\n"),
-            std::string::npos);
-  EXPECT_NE(run.output.find("A    Auto  (12: Auto.wav)\n"), std::string::npos);
-  EXPECT_NE(run.output.find("C    Čáp  (14: Cap.wav)\n"), std::string::npos);
-  EXPECT_NE(run.output.find("Z    Z  (37: Z.wav)\n"), std::string::npos);
+TEST_F(ProgramWindow, ShowsThePromptThenThePictureAndPlaysTheWord) {
+  Start();
+  TShot shot;
+  // The prompt: black caption with a red rim in the left third, white elsewhere.
+  ASSERT_TRUE(WaitFor([&] {
+    shot = Shot();
+    return shot.Valid() && shot.Count(0, 0, shot.width / 3, shot.height - 1, IsRed) > 0 &&
+           shot.Count(0, 0, shot.width / 3, shot.height - 1, IsBlack) > 0;
+  })) << "no prompt";
+  EXPECT_EQ(shot.Count(shot.width / 2, shot.height / 4, shot.width - 1, shot.height - 1, IsWhite),
+            (shot.width - shot.width / 2) * (shot.height - shot.height / 4));
+  EXPECT_FALSE(SoundHeard());
 
+  X("key --window " + window_ + " a");
+  // The 40 x 30 picture doubled to 80 x 60, centred on the board below the menu bar.
+  ASSERT_TRUE(WaitFor([&] {
+    shot = Shot();
+    return shot.Valid() && shot.Count(0, 0, shot.width - 1, shot.height - 1, IsBlue) == 80 * 60;
+  })) << "no picture";
+  int top = -1, left = -1;
+  for (int y = 0; y < shot.height && top < 0; ++y)
+    for (int x = 0; x < shot.width; ++x)
+      if (IsBlue(shot.At(x, y))) {
+        top = y, left = x;
+        break;
+      }
+  EXPECT_EQ(left, (shot.width - 80) / 2);
+  const int menuHeight = shot.height - 263;  // the board keeps its designed 263 rows
+  EXPECT_EQ(top, menuHeight + (263 - 60) / 2);
+  EXPECT_TRUE(WaitFor([&] { return SoundHeard(); })) << "no sound";
+
+  // Keys that would close the window or open the menu are the board's too.
+  X("key --window " + window_ + " alt+F4 F10 alt b");
+  ASSERT_TRUE(WaitFor([&] {
+    shot = Shot();
+    return shot.Valid() && shot.Count(0, 0, shot.width - 1, shot.height - 1, IsBlue) == 0;
+  })) << "B did not replace the picture";
+  EXPECT_EQ(X("search --onlyvisible --pid " + std::to_string(program_)).empty(), false);
+
+  EXPECT_EQ(Stop(), 0);
   const std::string log = ReadAll(root_ / "config" / "Lettrino" / "Log" / "Lettrino.log");
   EXPECT_NE(log.find("\tI\tStarted"), std::string::npos) << log;
   EXPECT_NE(log.find("\tI\tFinished"), std::string::npos) << log;
+  const std::string placement = ReadAll(root_ / "state" / "Lettrino" / "Lettrino.ini");
+  EXPECT_NE(placement.find("[fMain]"), std::string::npos) << placement;
+  EXPECT_NE(placement.find("Width=259"), std::string::npos) << placement;
 }
 
-TEST_F(ProgramEntry, MissingLetterTableIsLoggedAndTheDefaultsShown) {
-  TRun run = Start();
-  EXPECT_EQ(run.exitCode, 0) << run.output;
-  EXPECT_NE(run.output.find("A    A  (12: A.wav)\n"), std::string::npos) << run.output;
-  const std::string log = ReadAll(root_ / "config" / "Lettrino" / "Log" / "Lettrino.log");
-  EXPECT_NE(log.find("LetterWords.csv"), std::string::npos) << log;
-  EXPECT_NE(log.find("\tI\tFinished"), std::string::npos) << log;
+TEST_F(ProgramWindow, RestoresItsPlacementFromTheLocalOptions) {
+  fs::create_directories(root_ / "state" / "Lettrino");
+  std::ofstream(root_ / "state" / "Lettrino" / "Lettrino.ini")
+      << "\r\n[fMain]\r\nWindowState=wsNormal\r\nWidth=400\r\nHeight=300\r\nLeft=30\r\nTop=40\r\n";
+  Start();
+  const std::string geometry = X("getwindowgeometry " + window_);
+  EXPECT_NE(geometry.find("Position: 30,40"), std::string::npos) << geometry;
+  EXPECT_NE(geometry.find("Geometry: 400x300"), std::string::npos) << geometry;
+  EXPECT_EQ(Stop(), 0);
+}
+
+TEST_F(ProgramWindow, SoundsSwitchedOffInTheOptionsStaySilent) {
+  fs::create_directories(root_ / "config" / "Lettrino");
+  std::ofstream(root_ / "config" / "Lettrino" / "Lettrino.ini") << "\r\n[Sounds]\r\nEnabled=0\r\n";
+  Start();
+  TShot shot;
+  X("key --window " + window_ + " a");
+  ASSERT_TRUE(WaitFor([&] {
+    shot = Shot();
+    return shot.Valid() && shot.Count(0, 0, shot.width - 1, shot.height - 1, IsBlue) == 80 * 60;
+  })) << "no picture";
+  std::this_thread::sleep_for(300ms);  // the device would have taken the word by now
+  EXPECT_FALSE(SoundHeard());
+  EXPECT_EQ(Stop(), 0);
+  const std::string options = ReadAll(root_ / "config" / "Lettrino" / "Lettrino.ini");
+  EXPECT_NE(options.find("Enabled=0"), std::string::npos) << options;
 }

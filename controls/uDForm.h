@@ -1,0 +1,109 @@
+// The base of every form: a painted background kept in an off-screen TDBitmap (a plain colour or
+// the standard gradient with its texture), full-screen mode with placement save and restore, the
+// form icon looked up by the form's name, a hook through which the form reads and writes its
+// options, and placement helpers (keep inside the work area, centre over the active form).
+#pragma once
+
+#include <QByteArray>
+#include <QMainWindow>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "graphics/uDBitmap.h"
+#include "storage/uDIniFile.h"
+
+class QComboBox;
+
+enum TBackground : std::uint8_t { baNone, baUser, baStandard, baGradient, baOpenGL, baOpenGLBitmap };
+
+class TDForm;
+using TRWOptionsEvent = std::function<void(TDForm* Sender, bool Save)>;
+
+// The global window options the forms follow, until the global options exist.
+extern TColor WindowBackgroundColor;  // clBtnFace
+extern bool WindowBackgroundTexture;   // true
+// Translates a whole form; installed by the dictionary, nothing until then.
+extern void (*TranslateFormHook)(QWidget& Form);
+
+// Form border spacing: 8 pixels at 96 pixels per inch.
+int FormBorder();
+// V at 96 pixels per inch, else RoundDiv(V * pixels per inch, 96).
+int ScaleToDPI(int V);
+
+class TDForm : public QMainWindow, public TFormPlacement {
+  Q_OBJECT
+
+ public:
+  // Name is the form's component name ("fMain").
+  explicit TDForm(const std::string& Name, QWidget* Parent = nullptr);
+  ~TDForm() override;
+
+  const std::string& Caption() const { return FCaption; }
+  void SetCaption(const std::string& Value);
+  TDBitmap& BackBitmap() { return *FBackBitmap; }
+  TBackground Background() const { return FBackground; }
+  void SetBackground(TBackground Value);
+  bool FullScreen() const { return FFullScreen; }
+  void SetFullScreen(bool Value);
+  // Display-mode switching is not done here: stored only.
+  bool ChangeMode() const { return FChangeMode; }
+  void SetChangeMode(bool Value) { FChangeMode = Value; }
+  TRWOptionsEvent OnRWOptions;
+  TColor Color = WindowBackgroundColor;
+
+  void UpdateBackBitmap(bool Force);
+  void KeepInWorkArea();
+  void CenterPosition(int& X, int& Y) const;
+  void CenterForm();
+  void FitComboBox(QComboBox& ComboBox) const;
+  // The icon file looked up for a form of this name: GraphDir + name without its leading "f"
+  // (the program's internal name for "fMain") + ".ico".
+  static std::string IconFileName(const std::string& FormName);
+
+  // TFormPlacement
+  std::string Name() const override { return FName; }
+  bool Sizeable() const override { return FSizeable; }
+  TPosition Position() const override { return FPosition; }
+  void SetPosition(TPosition Value) override { FPosition = Value; }
+  void UseDesktopMonitor() override {}
+  TWindowState WindowState() const override;
+  void SetWindowState(TWindowState State) override;
+  TBounds Bounds() const override;
+  void SetBounds(const TBounds& Bounds) override;
+  void CenteredPosition(int Width, int Height, int& Left, int& Top) const override;
+
+  std::uint64_t BackgroundBuilds() const { return FBackgroundBuilds; }
+
+ protected:
+  // The rest of the creation once the descendant built its components: keep in the work area,
+  // icon, the options routine (reading), translation.
+  void FinishCreate();
+  void paintEvent(QPaintEvent* Event) override;
+  void resizeEvent(QResizeEvent* Event) override;
+  void showEvent(QShowEvent* Event) override;
+  void changeEvent(QEvent* Event) override;
+
+  bool FSizeable = true;
+
+ private:
+  void ApplyFullScreen(bool Full);
+
+  std::string FName;
+  std::string FCaption;
+  std::unique_ptr<TDBitmap> FBackBitmap;
+  TBackground FBackground = baGradient;
+  bool FFullScreen = false;
+  bool FChangeMode = false;
+  TPosition FPosition = poDesigned;
+  TColor FBackColor = clNone;
+  bool FPlacementSaved = false;
+  QByteArray FWindowPlacement;
+  std::uint64_t FBackgroundBuilds = 0;
+};
+
+// The active form, else the application's main window.
+QWidget* ActiveForm();
+// Shows an invisible form, or raises a visible one and activates it.
+void ShowForm(QWidget* Form);
+bool FormVisible(const QWidget* Form);

@@ -1,0 +1,61 @@
+// A windowed control that owns a TDBitmap the size of its client area and shows it on every
+// paint in one drawImage, so nothing flickers. The bitmap is refilled (FillBitmap) only after
+// something invalidated the control, not on every paint.
+#pragma once
+
+#include <QRegion>
+#include <QWidget>
+#include <string>
+
+#include "graphics/uDBitmap.h"
+#include "graphics/uText.h"
+
+class TDWinControl : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TDWinControl(QWidget* Parent = nullptr);
+  ~TDWinControl() override;
+
+  TDBitmap& Bitmap() { return FBitmap; }
+  const TDBitmap& Bitmap() const { return FBitmap; }
+  // The canvas that draws text on Bitmap.
+  TCanvas& Canvas() { return FBitmapCanvas; }
+  TFont Font;
+  // The colour the bitmap is filled with when its size changes.
+  TColor Color = clBtnFace;
+  bool IsFocused() const { return FFocused; }
+  bool NeedFill() const { return FNeedFill; }
+
+  // Marks the bitmap for refilling and asks for a paint.
+  void Invalidate();
+  // The same, when the owner knows that the new fill differs from the old one only inside Dirty:
+  // the whole bitmap is refilled, but only Dirty is shown again.
+  void Invalidate(const QRegion& Dirty);
+  // Refills the bitmap: the canvas takes Font, the flag clears, the bitmap gets the client size
+  // (the pixels stay when the size is the same).
+  virtual void FillBitmap();
+
+  // Paints counted since creation; tests and benchmarks read it.
+  std::uint64_t PaintCount() const { return FPaintCount; }
+
+ protected:
+  void paintEvent(QPaintEvent* Event) override;
+  void resizeEvent(QResizeEvent* Event) override;
+  void focusInEvent(QFocusEvent* Event) override;
+  void focusOutEvent(QFocusEvent* Event) override;
+
+ private:
+  TDBitmap FBitmap;
+  TBitmapCanvas FBitmapCanvas{FBitmap};
+  bool FNeedFill = true;
+  bool FFocused = false;
+  std::uint64_t FPaintCount = 0;
+};
+
+QColor ToQColor(TColor Color);
+// The system's message font with its height set to -RoundDiv(PixelsPerInch, 9).
+void SetMessageFont(TFont& Font);
+// Parent's name + "." + the control's name, or the name alone without a parent: the options
+// section of a control.
+std::string ControlSectionName(const QWidget& Control);

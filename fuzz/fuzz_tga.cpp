@@ -1,0 +1,6 @@
+// The TGA reader through LoadFromStreamByExt.
+#include "PictureFuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
+  return FuzzPicture(Data, Size, "tga");
+}

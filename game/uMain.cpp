@@ -1,0 +1,128 @@
+#include "game/uMain.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+
+#include "platform/pKeys.h"
+#include "sound/uSounds.h"
+#include "storage/uRWFile.h"
+
+// The designed client size of the board.
+static constexpr int DesignedLeft = 219, DesignedTop = 227;
+static constexpr int DesignedWidth = 259, DesignedHeight = 263;
+
+TfMain::TfMain() : TDForm("fMain") {
+  SetCaption("Lettrino");
+  Color = clBtnFace;
+
+  File1 = menuBar()->addMenu("File");
+  File1->setObjectName("File1");
+  Options1 = menuBar()->addMenu("Options");
+  Options1->setObjectName("Options1");
+  HideMainMenu1 = Options1->addAction("Hide Main Menu");
+  HideMainMenu1->setObjectName("HideMainMenu1");
+  connect(HideMainMenu1, &QAction::triggered, this, [this] { HideMainMenu1Click(); });
+  Help1 = menuBar()->addMenu("Help");
+  Help1->setObjectName("Help1");
+  // The style paints the whole bar; with the board covering the rest, no part of the form's own
+  // background is ever seen, so it is never built.
+  menuBar()->setAttribute(Qt::WA_OpaquePaintEvent);
+
+  DImage = new TDImage(this);
+  DImage->setObjectName("DImage");
+  DImage->OnFill = [this](TDImage*) { DImageFill(); };
+  setCentralWidget(DImage);
+  move(DesignedLeft, DesignedTop);
+  resize(DesignedWidth, DesignedHeight + menuBar()->sizeHint().height());
+
+  // Every key press of the window reaches KeyPressed before any shortcut, menu or focus
+  // handling sees it.
+  qApp->installEventFilter(this);
+
+  FinishCreate();
+  FormCreate();
+}
+
+TfMain::~TfMain() {
+  qApp->removeEventFilter(this);
+  FormDestroy();
+}
+
+void TfMain::FormCreate() {
+  FWords.LoadWords();
+  const std::vector<std::string> names = FWords.SoundNames();
+  RegisterSounds(names, false);
+  if (MainIni != nullptr) MainIni->RegisterRW(RWMethod<&TfMain::RWOptions>(this));
+}
+
+void TfMain::FormDestroy() {
+  if (MainIni != nullptr) MainIni->UnregisterRW(RWMethod<&TfMain::RWOptions>(this));
+  FreePictures();
+}
+
+void TfMain::RWOptions(bool Save) {
+  if (LocalIni != nullptr) RWFormPos(*LocalIni, *this, Save);
+}
+
+void TfMain::FreePictures() {
+  for (auto& p : FPictures) p.reset();
+}
+
+void TfMain::FormResize() { FreePictures(); }
+
+void TfMain::resizeEvent(QResizeEvent* Event) {
+  TDForm::resizeEvent(Event);
+  FormResize();
+}
+
+void TfMain::DImageFill() { DrawBoard(DImage->Bitmap(), DImage->Canvas(), FCurrentChar, FWords, FPictures); }
+
+void TfMain::HideMainMenu1Click() {
+  File1->menuAction()->setVisible(false);
+  Options1->menuAction()->setVisible(false);
+  Help1->menuAction()->setVisible(false);
+}
+
+void TfMain::KeyPressed(std::uint8_t Key) {
+  ++FKeyCount;
+  if (Key >= vk::Numpad0 && Key <= vk::Numpad9) Key = std::uint8_t(Key - vk::Numpad0 + '0');
+  const int index = SoundIndexOf(Key);
+  if (index < 0) return;
+  if (SoundFileExists(index)) PlaySoundByIndex(index);
+  if (Key == FCurrentChar) return;
+  const unsigned char old = FCurrentChar;
+  FCurrentChar = Key;
+  // The boards of two characters differ only where either picture or caption lies; the rest
+  // stays white. Only that part is shown again, which matters on large screens.
+  const TDBitmap& board = DImage->Bitmap();
+  if (board.Empty() || DImage->NeedFill() || board.Width() != DImage->width() ||
+      board.Height() != DImage->height()) {
+    DImage->Invalidate();
+    return;
+  }
+  const auto toQRect = [](const TRect& R) { return QRect(QPoint(R.Left, R.Top), QPoint(R.Right, R.Bottom)); };
+  QRegion dirty = toQRect(CaptionExtent(board, DImage->Canvas(), old, FWords));
+  dirty += toQRect(CaptionExtent(board, DImage->Canvas(), Key, FWords));
+  if (IsBoardChar(old) && FPictures[old - FirstTableChar])
+    dirty += toQRect(PictureRect(board, *FPictures[old - FirstTableChar]));
+  dirty += toQRect(PictureRect(board, BoardPicture(FPictures, Key, FWords, board)));
+  DImage->Invalidate(dirty);
+}
+
+bool TfMain::eventFilter(QObject* Watched, QEvent* Event) {
+  const QEvent::Type type = Event->type();
+  if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride && type != QEvent::KeyRelease)
+    return false;
+  auto* widget = qobject_cast<QWidget*>(Watched);
+  // Keys of this window only; a menu opened with the mouse keeps its keys.
+  if (widget == nullptr || widget->window() != this) return false;
+  if (type == QEvent::ShortcutOverride) {
+    // Accepted: no shortcut fires; the key press follows.
+    Event->accept();
+    return true;
+  }
+  if (type == QEvent::KeyPress) KeyPressed(VirtualKeyOf(*static_cast<QKeyEvent*>(Event)));
+  return true;
+}

@@ -1,0 +1,55 @@
+// The main form: the alphabet board in one image control, the menu, and every key press of the
+// window turned into a board character and its sound.
+#pragma once
+
+#include <QObject>
+#include <cstdint>
+
+#include "controls/uDForm.h"
+#include "controls/uDImage.h"
+#include "game/uBoard.h"
+#include "game/uLetterTable.h"
+
+class QAction;
+class QMenu;
+
+class TfMain : public TDForm {
+  Q_OBJECT
+
+ public:
+  TfMain();
+  ~TfMain() override;
+
+  TDImage* DImage = nullptr;
+  QMenu* File1 = nullptr;
+  QMenu* Options1 = nullptr;
+  QAction* HideMainMenu1 = nullptr;
+  QMenu* Help1 = nullptr;
+
+  // Maps a virtual-key code to a board character: plays its sound, shows it if it changed.
+  void KeyPressed(std::uint8_t Key);
+  void HideMainMenu1Click();
+  void RWOptions(bool Save);
+
+  unsigned char CurrentChar() const { return FCurrentChar; }
+  const TLetterTable& Words() const { return FWords; }
+  const TPictureCache& Pictures() const { return FPictures; }
+  // Key presses handled since creation (repeats included).
+  std::uint64_t KeyCount() const { return FKeyCount; }
+
+ protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
+  void resizeEvent(QResizeEvent* Event) override;
+
+ private:
+  void FormCreate();
+  void FormDestroy();
+  void FormResize();
+  void DImageFill();
+  void FreePictures();
+
+  unsigned char FCurrentChar = 0;
+  TPictureCache FPictures;
+  TLetterTable FWords;
+  std::uint64_t FKeyCount = 0;
+};

@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <QBackingStore>
+#include <QMenuBar>
+#include <QTest>
+
+#include "GameFixture.h"
+#include "game/uMain.h"
+#include "platform/pKeys.h"
+#include "platform/pSoundPlayer.h"
+#include "storage/uDIniFile.h"
+
+namespace {
+
+class MainForm : public GameFolder {
+ protected:
+  void SetUp() override {
+    GameFolder::SetUp();
+    LocalIniFileName = (root_ / "state.ini").string();
+    MainIniFileName = (root_ / "main.ini").string();
+    CreateIniFiles();
+    form_ = std::make_unique<TfMain>();
+    form_->resize(600, 400 + form_->menuBar()->sizeHint().height());
+    form_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+    Flush();
+  }
+  void TearDown() override {
+    form_.reset();
+    FreeIniFiles();
+    GameFolder::TearDown();
+  }
+  // Runs the pending paints.
+  void Flush() {
+    QApplication::processEvents();
+    form_->DImage->repaint();
+  }
+  void Key(Qt::Key K, Qt::KeyboardModifiers Mods = Qt::NoModifier) {
+    QTest::keyClick(form_->DImage, K, Mods);
+    Flush();
+  }
+  const TDBitmap* Cached(unsigned char C) const { return form_->Pictures()[C - FirstTableChar].get(); }
+
+  std::unique_ptr<TfMain> form_;
+};
+
+}  // namespace
+
+TEST_F(MainForm, RegistersTheLetterSoundsAfterTheButtonSounds) {
+  ASSERT_EQ(SoundList.size(), 38u);
+  EXPECT_EQ(SoundList[0].Name, "BDown");
+  EXPECT_EQ(SoundList[2].Name, "0");
+  EXPECT_EQ(SoundList[7].Name, "Pet");
+  EXPECT_EQ(SoundList[12].Name, "Auto");
+  EXPECT_EQ(SoundList[37].Name, "Z");
+  EXPECT_TRUE(SoundList[12].Enabled);
+}
+
+TEST_F(MainForm, ThePromptFirstThenTheBoardOfTheKey) {
+  EXPECT_EQ(form_->CurrentChar(), 0);
+  const TDBitmap& b = form_->DImage->Bitmap();
+  ASSERT_EQ(b.Width(), 600);
+  ASSERT_EQ(b.Height(), 400);
+  EXPECT_EQ(Rgb(b, 300, 200), PixWhite);
+  Key(Qt::Key_A);
+  EXPECT_EQ(form_->CurrentChar(), 'A');
+  EXPECT_EQ(Rgb(b, 200, 120), PixBlue);
+  EXPECT_EQ(Rgb(b, 399, 279), PixBlue);
+  // What is on the screen is the bitmap.
+  const QImage shown = form_->DImage->grab().toImage();
+  EXPECT_EQ(shown.pixel(200, 120) & 0xFFFFFF, 0x0000FFu);
+}
+
+TEST_F(MainForm, KeypadDigitsShowTheDigitAndPlayItsSound) {
+  const std::uint64_t plays = SoundPlayerLastPlayId();
+  Key(Qt::Key_5, Qt::KeypadModifier);
+  EXPECT_EQ(form_->CurrentChar(), '5');
+  EXPECT_NE(SoundList[7].Wave, nullptr);  // loaded by its first play
+  EXPECT_EQ(SoundPlayerLastPlayId(), plays + 1);
+}
+
+TEST_F(MainForm, OtherKeysDoNothingVisible) {
+  Key(Qt::Key_A);
+  Key(Qt::Key_F1);
+  Key(Qt::Key_Space);
+  Key(Qt::Key_A, Qt::ShiftModifier);  // the same character: no repaint
+  EXPECT_EQ(form_->CurrentChar(), 'A');
+  EXPECT_FALSE(form_->DImage->NeedFill());
+  EXPECT_EQ(form_->KeyCount(), 5u);  // Shift is a key press of its own
+}
+
+TEST_F(MainForm, TheSameKeyAgainReplaysTheSoundWithoutRefilling) {
+  int fills = 0;
+  auto fill = form_->DImage->OnFill;
+  form_->DImage->OnFill = [&](TDImage* S) {
+    ++fills;
+    fill(S);
+  };
+  const std::uint64_t plays = SoundPlayerLastPlayId();
+  Key(Qt::Key_A);
+  Key(Qt::Key_A);
+  EXPECT_EQ(fills, 1);
+  EXPECT_EQ(SoundPlayerLastPlayId(), plays + 2);
+}
+
+TEST_F(MainForm, KeysThatWouldCloseOrOpenTheMenuAreConsumed) {
+  Key(Qt::Key_F4, Qt::AltModifier);
+  EXPECT_EQ(form_->KeyCount(), 2u);  // Alt, then F4
+  Key(Qt::Key_F10);
+  QTest::keyPress(form_->DImage, Qt::Key_Alt, Qt::AltModifier);
+  QTest::keyRelease(form_->DImage, Qt::Key_Alt);
+  Flush();
+  EXPECT_TRUE(form_->isVisible());
+  EXPECT_EQ(form_->menuBar()->activeAction(), nullptr);
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+  Key(Qt::Key_A, Qt::AltModifier);
+  EXPECT_EQ(form_->CurrentChar(), 'A');
+}
+
+TEST_F(MainForm, AResizeClearsThePictureCache) {
+  Key(Qt::Key_A);
+  ASSERT_NE(Cached('A'), nullptr);
+  EXPECT_EQ(Cached('A')->Width(), 200);
+  form_->resize(300, 200 + form_->menuBar()->sizeHint().height());
+  Flush();
+  // Loaded again at the new size: 200 x 160 no longer fits 225 x 150.
+  ASSERT_NE(Cached('A'), nullptr);
+  EXPECT_EQ(Cached('A')->Width(), 100);
+  EXPECT_EQ(Cached('A')->Height(), 80);
+}
+
+TEST_F(MainForm, HideMainMenuHidesTheThreeMenus) {
+  form_->HideMainMenu1Click();
+  EXPECT_FALSE(form_->File1->menuAction()->isVisible());
+  EXPECT_FALSE(form_->Options1->menuAction()->isVisible());
+  EXPECT_FALSE(form_->Help1->menuAction()->isVisible());
+}
+
+TEST_F(MainForm, ThePlacementIsStoredAtExitAndRestoredAtStart) {
+  form_->move(33, 44);
+  form_->resize(420, 330);
+  QApplication::processEvents();
+  form_.reset();
+  EXPECT_EQ(LocalIni->ReadNum("fMain", "Width", 0), 420);
+  EXPECT_EQ(LocalIni->ReadNum("fMain", "Height", 0), 330);
+  EXPECT_EQ(LocalIni->ReadNum("fMain", "Left", 0), 33);
+  SoundsDone();
+  RegisterSounds({"BDown", "BUp"}, true);
+  form_ = std::make_unique<TfMain>();
+  EXPECT_EQ(form_->width(), 420);
+  EXPECT_EQ(form_->x(), 33);
+  EXPECT_EQ(form_->y(), 44);
+}
+
+TEST_F(MainForm, WhatIsOnTheScreenIsTheWholeBoardAfterEachKey) {
+  // Each change shows only the parts that changed; the window's pixels must still be the board.
+  QBackingStore* store = form_->backingStore();
+  ASSERT_NE(store, nullptr);
+  const QPoint at = form_->DImage->mapTo(form_.get(), QPoint(0, 0));
+  struct TPaints : QObject {
+    QRegion last;
+    bool eventFilter(QObject*, QEvent* E) override {
+      if (E->type() == QEvent::Paint) last = static_cast<QPaintEvent*>(E)->region();
+      return false;
+    }
+  } paints;
+  form_->DImage->installEventFilter(&paints);
+  for (Qt::Key k : {Qt::Key_A, Qt::Key_C, Qt::Key_W, Qt::Key_E, Qt::Key_Q, Qt::Key_A}) {
+    QTest::keyClick(form_->DImage, k);
+    QApplication::processEvents();
+    EXPECT_LT(paints.last.boundingRect().width(), form_->DImage->width()) << "a part only";
+    QApplication::processEvents();
+    auto* screen = dynamic_cast<QImage*>(store->paintDevice());
+    ASSERT_NE(screen, nullptr);
+    const TDBitmap& b = form_->DImage->Bitmap();
+    int differ = 0;
+    for (int y = 0; y < b.Height(); ++y)
+      for (int x = 0; x < b.Width(); ++x)
+        differ += (screen->pixel(at.x() + x, at.y() + y) & 0xFFFFFF) != (b.GetPixel(x, y) & 0xFFFFFF);
+    EXPECT_EQ(differ, 0) << "after key " << k;
+  }
+}
