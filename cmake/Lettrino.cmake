@@ -31,9 +31,11 @@ function(lettrino_test name)
     LETTRINO_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
     LETTRINO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     LETTRINO_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT
-      "QT_QPA_PLATFORM=offscreen;SDL_AUDIODRIVER=dummy;HOME=${PROJECT_BINARY_DIR}/testhome;XDG_CONFIG_HOME=${PROJECT_BINARY_DIR}/testhome/.config;XDG_STATE_HOME=${PROJECT_BINARY_DIR}/testhome/.local/state;XDG_RUNTIME_DIR=${PROJECT_BINARY_DIR}/testhome/run")
+  # Tests (and their discovery) run through env with a headless, private environment. Passed
+  # as an ENVIRONMENT property, gtest_discover_tests would keep only its first entry.
+  set(home ${PROJECT_BINARY_DIR}/testhome)
+  set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR /usr/bin/env
+    QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy HOME=${home} XDG_CONFIG_HOME=${home}/.config
+    XDG_STATE_HOME=${home}/.local/state XDG_RUNTIME_DIR=${home}/run)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
 endfunction()
