@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "graphics/uColor.h"
+#include "graphics/uDBitmapKernels.h"
 #include "graphics/uMath.h"
 #include "graphics/uPictureFiles.h"
 #include "storage/uFiles.h"
@@ -87,21 +88,11 @@ int PositiveMod(int A, int M) {
   return R < 0 ? R + M : R;
 }
 
-// Rows go in blocks of eight so that -O2, whose cost model vectorises only loops of a known
-// trip count, turns each block into vector code; the rest goes one pixel at a time. The row
-// kernels stay out of line so that their restrict qualifiers survive.
-template <class F>
-inline void ForRow(std::size_t N, F&& Body) {
-  std::size_t I = 0;
-  for (; I + 8 <= N; I += 8)
-    for (std::size_t K = 0; K < 8; ++K) Body(I + K);
-  for (; I < N; ++I) Body(I);
-}
 
 // Out[i] = the per-byte mean of Hor[i] and V.
 [[gnu::noinline]] void MeanKernel(const std::uint32_t* __restrict Hor, std::uint32_t V,
                                   std::uint32_t* __restrict Out, std::size_t N) {
-  ForRow(N, [=](std::size_t i) { Out[i] = ByteMean(Hor[i], V); });
+  dbitmap::ForRow(N, [=](std::size_t i) { Out[i] = ByteMean(Hor[i], V); });
 }
 
 // Column and row terms are kept in 16 bits, cut to +-TermLimit: every term of one side stays
@@ -117,7 +108,7 @@ inline std::uint32_t ClampByte(TTerm V) {
 // Out[i] = the clamped sums of the column terms c0..c2 at i and the row terms r0..r2.
 [[gnu::noinline]] void SumKernel(const TTerm* __restrict c0, const TTerm* __restrict c1, const TTerm* __restrict c2,
                                  TTerm r0, TTerm r1, TTerm r2, std::uint32_t* __restrict Out, std::size_t N) {
-  ForRow(N, [=](std::size_t i) {
+  dbitmap::ForRow(N, [=](std::size_t i) {
     Out[i] = ClampByte(TTerm(c0[i] + r0)) | ClampByte(TTerm(c1[i] + r1)) << 8 | ClampByte(TTerm(c2[i] + r2)) << 16;
   });
 }

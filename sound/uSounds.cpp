@@ -82,17 +82,26 @@ void RegisterSoundOptions() {
   SoundOptionsFile->RegisterRW(RWSoundOptions);
 }
 
-void PlaySoundByIndex(int Index) {
-  if (!SoundsEnabled) return;
+// The sound to play for Index, or nullptr when nothing (more) is to be done: sounds are off,
+// the index is unknown or disabled, or it has no file and the default sound played instead.
+static TSound* SoundToPlay(int Index) {
+  if (!SoundsEnabled) return nullptr;
   RegisterSoundOptions();
   // The options just read may have switched all sounds off.
-  if (!SoundsEnabled) return;
+  if (!SoundsEnabled) return nullptr;
   TSound* s = SoundAt(Index);
-  if (s == nullptr || !s->Enabled) return;
+  if (s == nullptr || !s->Enabled) return nullptr;
+  // No file is the default sound, not the program folder read as a wave.
   if (s->FileName.empty()) {
     PlaySystemSound(3);
-    return;
+    return nullptr;
   }
+  return s;
+}
+
+void PlaySoundByIndex(int Index) {
+  TSound* s = SoundToPlay(Index);
+  if (s == nullptr) return;
   s->Enabled = false;
   if (EnsureLoaded(*s)) {
     s->Enabled = true;
@@ -111,17 +120,8 @@ void PositionGains(int X, int Width, std::int32_t& GainLeft, std::int32_t& GainR
 }
 
 void PlaySoundAt(int Index, int X, int Width) {
-  if (!SoundsEnabled) return;
-  RegisterSoundOptions();
-  // The options just read may have switched all sounds off.
-  if (!SoundsEnabled) return;
-  TSound* s = SoundAt(Index);
-  if (s == nullptr || !s->Enabled) return;
-  // No file is the default sound, as for PlaySoundByIndex, not the program folder as a wave.
-  if (s->FileName.empty()) {
-    PlaySystemSound(3);
-    return;
-  }
+  TSound* s = SoundToPlay(Index);
+  if (s == nullptr) return;
   if (!EnsureLoaded(*s)) {
     s->Enabled = false;
     return;
