@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "expr/uNamespace.h"
+#include "platform/pLocale.h"
 
 namespace {
 
@@ -60,15 +61,6 @@ std::size_t Utf8SequenceLength(const unsigned char* p, std::size_t n) {
   }
   if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
   return len;
-}
-
-bool IsNoBreakSpaceText(std::string_view s) {
-  switch (s.size()) {
-    case 1: return s[0] == '\xA0';
-    case 2: return s == "\xC2\xA0";
-    case 3: return s == "\xE2\x80\xAF";
-    default: return false;
-  }
 }
 
 int FirstByte(const std::string& s) { return s.empty() ? -1 : static_cast<unsigned char>(s[0]); }
@@ -457,7 +449,7 @@ bool TDParser::AtThousandSeparator(std::size_t& Length) const {
     return true;
   }
   // Nobody types a no-break space: a blank stands for it.
-  if (FData[FPos] == ' ' && IsNoBreakSpaceText(FThousandSeparator)) {
+  if (FData[FPos] == ' ' && IsNoBreakSpace(FThousandSeparator)) {
     Length = 1;
     return true;
   }
@@ -473,7 +465,7 @@ long double TDParser::ReadMantissa(int Base) {
   // Bytes that may start something other than a digit; anything else is decided at once.
   const int decimal0 = FirstByte(FDecimalSeparator);
   const int thousand0 = FirstByte(FThousandSeparator);
-  const bool blankSeparates = IsNoBreakSpaceText(FThousandSeparator);
+  const bool blankSeparates = IsNoBreakSpace(FThousandSeparator);
   // Leading decimal digits: integer arithmetic gives the same exact sum, faster.
   if (Base == 10) {
     std::uint64_t whole = 0;

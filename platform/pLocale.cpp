@@ -159,7 +159,7 @@ void UseRegionalLocale(const std::string& LocaleName) {
 }
 
 bool IsNoBreakSpace(std::string_view Separator) {
-  return Separator == "\xC2\xA0" || Separator == "\xE2\x80\xAF";
+  return Separator == "\xC2\xA0" || Separator == "\xE2\x80\xAF" || Separator == "\xA0";
 }
 
 bool RegionalDateToStr(TDateTime Date, std::string& Text) {

@@ -49,7 +49,8 @@ TRegionalSettings ReadRegionalSettings(const std::string& LocaleName);
 // Takes both the number settings and the date and time texts from the named locale.
 void UseRegionalLocale(const std::string& LocaleName);
 
-// A no-break space, plain or narrow, in UTF-8.
+// A no-break space, plain or narrow, in UTF-8, or the single windows-1250 byte A0h that
+// legacy settings hold.
 bool IsNoBreakSpace(std::string_view Separator);
 
 // The locale's short date, time of day (with seconds) and both. False when the value is no
