@@ -12,6 +12,7 @@
 #include "storage/uDIniFile.h"
 #include "storage/uFiles.h"
 #include "storage/uLog.h"
+#include "storage/uWatch.h"
 
 int main(int argc, char** argv) {
   // Pictures and boards are blocks of a megabyte and more, decoded through temporaries of the
@@ -40,6 +41,7 @@ int main(int argc, char** argv) {
   UseSoundOptionsFile(nullptr);
   delete fMain;
   FreeIniFiles();
+  DoneWatchedFiles();
   DoneLog();
   return result;
 }
