@@ -3,22 +3,7 @@
 #include <cstdint>
 
 #include "graphics/uColor.h"
-
-namespace {
-
-// Pins one system colour and restores the live lookup afterwards.
-class PinnedSystemColor {
- public:
-  PinnedSystemColor(TColor Color, std::uint32_t RGB) : index_(int(Color & 0xFF)) {
-    OverrideSystemColor(index_, RGB);
-  }
-  ~PinnedSystemColor() { OverrideSystemColor(index_, ~0u); }
-
- private:
-  int index_;
-};
-
-}  // namespace
+#include "tests/graphics/PinnedSystemColor.h"
 
 TEST(RGBToHLS, PacksHueLightnessSaturation) {
   struct Case {

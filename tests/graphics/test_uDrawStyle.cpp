@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "graphics/uColor.h"
+#include "tests/graphics/PinnedSystemColor.h"
 #include "graphics/uDrawStyle.h"
 #include "graphics/uMath.h"
 
@@ -36,17 +37,6 @@ std::uint32_t Checksum(const TDBitmap& B) {
       for (int k = 0; k < 3; ++k) H = (H ^ std::uint32_t(Byte(P, k))) * 16777619u;
   return H;
 }
-
-class PinnedSystemColor {
- public:
-  PinnedSystemColor(TColor Color, std::uint32_t RGB) : index_(int(Color & 0xFF)) {
-    OverrideSystemColor(index_, RGB);
-  }
-  ~PinnedSystemColor() { OverrideSystemColor(index_, ~0u); }
-
- private:
-  int index_;
-};
 
 const TGenColors Mixed = {0x3080C0, 0x10E020, 0xF04060, 0x205090};
 
