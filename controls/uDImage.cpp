@@ -40,7 +40,7 @@ const QCursor& HandPointDownCursor() {
 TDImage::TDImage(QWidget* Parent) : TDWinControl(Parent) {
   if (QApplication::instance() != nullptr) {
     const int extent = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
-    if (extent > 0) FScrollBarWidth = FScrollBarHeight = extent;
+    if (extent > 0) FStyleScrollBarExtent = FScrollBarWidth = FScrollBarHeight = extent;
   }
   Color = clAppWorkSpace;
   setFocusPolicy(Qt::StrongFocus);
@@ -55,6 +55,7 @@ TDImage::TDImage(QWidget* Parent) : TDWinControl(Parent) {
 TDImage::~TDImage() { FPicture = nullptr; }
 
 void TDImage::SetScrollBarSize(int Width, int Height) {
+  FStyleScrollBarExtent = 0;
   FScrollBarWidth = std::max(1, Width);
   FScrollBarHeight = std::max(1, Height);
   UpdateScrollBars();
@@ -86,8 +87,8 @@ void TDImage::SetOffset(int X, int Y) {
 
 void TDImage::ScrollPage(int Direction) { SetOffset(FOffsetX, FOffsetY + Direction * FVisibleHeight); }
 void TDImage::ScrollPageX(int Direction) { SetOffset(FOffsetX + Direction * FVisibleWidth, FOffsetY); }
-void TDImage::ScrollLine(int Direction) { SetOffset(FOffsetX, FOffsetY + Direction * LineStep); }
-void TDImage::ScrollLineX(int Direction) { SetOffset(FOffsetX + Direction * LineStep, FOffsetY); }
+void TDImage::ScrollLine(int Direction) { SetOffset(FOffsetX, FOffsetY + Direction * DevicePixels(LineStep)); }
+void TDImage::ScrollLineX(int Direction) { SetOffset(FOffsetX + Direction * DevicePixels(LineStep), FOffsetY); }
 
 void TDImage::ScrollIntoView(const TRect& Rect) {
   int x = FOffsetX, y = FOffsetY;
@@ -226,6 +227,8 @@ int TDImage::HitTest(int X, int Y) const {
 void TDImage::FillBitmap() {
   ClampOffsets();
   TDWinControl::FillBitmap();
+  // The style's bar width is logical; the bars are drawn in bitmap pixels.
+  if (FStyleScrollBarExtent > 0) FScrollBarWidth = FScrollBarHeight = DevicePixels(FStyleScrollBarExtent);
   if (EnableZoom && FPicture != nullptr)
     SetArea({0, 0, FPicture->Width() - 1, FPicture->Height() - 1});
   ApplyDisplayMode();
@@ -332,7 +335,8 @@ void TDImage::DrawFPSOverlay() {
   SaveFont(canvas.Font);
   try {
     canvas.Font.Color = clWindowText;
-    canvas.Font.Height = -Range(8, std::min(width(), height()) / 4, 11);
+    const TDBitmap& B = Bitmap();
+    canvas.Font.Height = -DevicePixels(Range(8, std::min(width(), height()) / 4, 11));
     canvas.Brush.Style = bsClear;
     ++FFrames;
     UpdateElapsed();
@@ -344,7 +348,7 @@ void TDImage::DrawFPSOverlay() {
       FLastFPSTime = ElapsedTicks;
     }
     if (FFPS != 0)
-      DrawMultiLine(canvas, {2, 2, width() - 3, height() - 3}, haRight, vaBottom, NToS(FFPS, 3, nsRegional),
+      DrawMultiLine(canvas, {2, 2, B.Width() - 3, B.Height() - 3}, haRight, vaBottom, NToS(FFPS, 3, nsRegional),
                     true, ShadowDepth(canvas));
   } catch (...) {
     RestoreFont(canvas.Font);
@@ -401,7 +405,7 @@ void TDImage::leaveEvent(QEvent* Event) {
 void TDImage::RepeatStep() {
   int step = 0;
   switch (FPressedArea) {
-    case haLeftArrow: case haRightArrow: step = LineStep; break;
+    case haLeftArrow: case haRightArrow: step = DevicePixels(LineStep); break;
     case haPageLeft: case haPageRight: step = FVisibleWidth; break;
     default: step = FVisibleHeight; break;
   }
@@ -422,7 +426,8 @@ void TDImage::RepeatStep() {
 }
 
 void TDImage::mousePressEvent(QMouseEvent* Event) {
-  const int X = int(Event->position().x()), Y = int(Event->position().y());
+  const QPoint at = ToBitmap(Event->position());
+  const int X = at.x(), Y = at.y();
   const bool shift = Event->modifiers() & Qt::ShiftModifier;
   if (Event->button() == Qt::RightButton) {
     FRightDown = true;
@@ -475,9 +480,11 @@ void TDImage::mousePressEvent(QMouseEvent* Event) {
 }
 
 void TDImage::mouseMoveEvent(QMouseEvent* Event) {
-  const int X = int(Event->position().x()), Y = int(Event->position().y());
+  const QPoint at = ToBitmap(Event->position());
+  const int X = at.x(), Y = at.y();
   const bool shift = Event->modifiers() & Qt::ShiftModifier;
-  if (!FMoved && std::abs(X - FLastX) < DragThreshold && std::abs(Y - FLastY) < DragThreshold && FLeftDown)
+  const int threshold = DevicePixels(DragThreshold);
+  if (!FMoved && std::abs(X - FLastX) < threshold && std::abs(Y - FLastY) < threshold && FLeftDown)
     return;
   FMoved = true;
   FLastX = X;
@@ -507,7 +514,8 @@ void TDImage::mouseMoveEvent(QMouseEvent* Event) {
 }
 
 void TDImage::mouseReleaseEvent(QMouseEvent* Event) {
-  const int X = int(Event->position().x()), Y = int(Event->position().y());
+  const QPoint at = ToBitmap(Event->position());
+  const int X = at.x(), Y = at.y();
   switch (Event->button()) {
     case Qt::LeftButton: FLeftDown = false; break;
     case Qt::RightButton: FRightDown = false; break;
@@ -537,7 +545,8 @@ void TDImage::wheelEvent(QWheelEvent* Event) {
     return;
   }
   if (mods & Qt::AltModifier) return;
-  const int hot = HitTest(int(Event->position().x()), int(Event->position().y()));
+  const QPoint at = ToBitmap(Event->position());
+  const int hot = HitTest(at.x(), at.y());
   const bool overH = hot >= haHThumb && hot <= haPageRight;
   if (mods & Qt::ShiftModifier) {
     if (overH)

@@ -70,7 +70,7 @@ class TDImage : public TDWinControl {
   int VThumbEnd() const { return FVThumbEnd; }
   int HotArea() const { return FHotArea; }
   int PressedArea() const { return FPressedArea; }
-  // Tests and callers that know better than the style.
+  // Tests and callers that know better than the style; in bitmap pixels.
   void SetScrollBarSize(int Width, int Height);
 
   virtual void ScrollPage(int Direction);
@@ -125,6 +125,8 @@ class TDImage : public TDWinControl {
   int FMaxOffsetX = 0, FMaxOffsetY = 0;
   bool FHScrollBar = false, FVScrollBar = false;
   int FScrollBarWidth = 16, FScrollBarHeight = 16;
+  // The style's bar width in logical pixels; 0 once a caller set the size in bitmap pixels.
+  int FStyleScrollBarExtent = 0;
   int FHThumbStart = 0, FHThumbEnd = 0, FVThumbStart = 0, FVThumbEnd = 0;
   double FZoom = 1;
   TDisplayMode FDisplayMode = dmCustom;

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPaintEvent>
 #include <QScreen>
+#include <cmath>
 
 #include "graphics/uMath.h"
 #include "platform/pDrawImage.h"
@@ -27,36 +28,77 @@ void TDWinControl::Invalidate() {
   update();
 }
 
+// Device pixels of a logical length: rounded up, so no screen pixel is left without a bitmap
+// pixel at fractional ratios (an opaque control paints every pixel itself).
+static int CeilDevice(double Logical, double Ratio) { return int(std::ceil(Logical * Ratio - 1e-6)); }
+
+QSize TDWinControl::DeviceSize() const {
+  const double ratio = PixelRatio();
+  return {CeilDevice(width(), ratio), CeilDevice(height(), ratio)};
+}
+
+QPoint TDWinControl::ToBitmap(const QPointF& Logical) const {
+  const double ratio = PixelRatio();
+  return {int(std::floor(Logical.x() * ratio)), int(std::floor(Logical.y() * ratio))};
+}
+
+int TDWinControl::DevicePixels(int Logical) const { return RoundReal(Logical * PixelRatio()); }
+
 void TDWinControl::FillBitmap() {
+  // Font heights are in pixels: the bitmap's pixels are smaller by the ratio.
+  const double ratio = PixelRatio();
   FBitmapCanvas.Font = Font;
+  if (ratio != 1) {
+    FBitmapCanvas.Font.Height = RoundReal(Font.Height * ratio);
+    FBitmapCanvas.Font.PixelsPerInch = RoundReal(Font.PixelsPerInch * ratio);
+  }
   FNeedFill = false;
-  FBitmap.SetSize(width(), height(), Color);
+  const QSize size = DeviceSize();
+  FBitmap.SetSize(size.width(), size.height(), Color);
 }
 
 void TDWinControl::Invalidate(const QRegion& Dirty) {
   FNeedFill = true;
-  update(Dirty);
+  const double ratio = PixelRatio();
+  if (ratio == 1) return update(Dirty);
+  // Bitmap pixels to the logical rectangles that hold them.
+  QRegion logical;
+  for (const QRect& r : Dirty) {
+    const int left = int(std::floor(r.left() / ratio)), top = int(std::floor(r.top() / ratio));
+    const int right = int(std::ceil((r.right() + 1) / ratio)), bottom = int(std::ceil((r.bottom() + 1) / ratio));
+    logical += QRect(left, top, right - left, bottom - top);
+  }
+  update(logical);
 }
 
 void TDWinControl::paintEvent(QPaintEvent* Event) {
   ++FPaintCount;
   if (FNeedFill) FillBitmap();
   QPainter painter(this);
-  if (FBitmap.Empty())
-    painter.fillRect(rect(), ToQColor(clAppWorkSpace));
-  else if (FBitmap.FRGBOrder)
+  if (FBitmap.Empty()) return painter.fillRect(rect(), ToQColor(clAppWorkSpace));
+  // Bitmap pixels straight onto screen pixels: the painter works in device pixels from here.
+  const double ratio = PixelRatio();
+  if (ratio != 1) painter.scale(1 / ratio, 1 / ratio);
+  const auto toDevice = [ratio](const QRect& r) {
+    if (ratio == 1) return r;
+    const int left = int(std::floor(r.left() * ratio)), top = int(std::floor(r.top() * ratio));
+    const int right = CeilDevice(r.right() + 1, ratio) - 1, bottom = CeilDevice(r.bottom() + 1, ratio) - 1;
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+  };
+  if (FBitmap.FRGBOrder) {
     FBitmap.DrawToDC(painter, 0, 0);
-  else {
+  } else {
     // Only what changed goes to the screen: one drawImage per rectangle of a small region.
     const QRegion& region = Event->region();
-    if (region.rectCount() > 4) {
-      const QRect r = region.boundingRect();
+    const auto drawPart = [&](const QRect& logical) {
+      const QRect r = toDevice(logical);
       DrawBottomUpPart(painter, 0, 0, FBitmap.Block(), FBitmap.Width(), FBitmap.Height(), FBitmap.ByteX(),
                        r.left(), r.top(), r.right(), r.bottom());
+    };
+    if (region.rectCount() > 4) {
+      drawPart(region.boundingRect());
     } else {
-      for (const QRect& r : region)
-        DrawBottomUpPart(painter, 0, 0, FBitmap.Block(), FBitmap.Width(), FBitmap.Height(), FBitmap.ByteX(),
-                         r.left(), r.top(), r.right(), r.bottom());
+      for (const QRect& r : region) drawPart(r);
     }
   }
 }

@@ -1,9 +1,16 @@
 // A windowed control that owns a TDBitmap the size of its client area and shows it on every
 // paint in one drawImage, so nothing flickers. The bitmap is refilled (FillBitmap) only after
 // something invalidated the control, not on every paint.
+//
+// The bitmap is sized in device pixels (the logical size times the device pixel ratio), so a
+// scaled desktop shows it sharp, one bitmap pixel per screen pixel. Everything an owner draws
+// into it, and every position it compares with it, is in those pixels: mouse positions go
+// through ToBitmap, and the canvas font is scaled to match.
 #pragma once
 
+#include <QPoint>
 #include <QRegion>
+#include <QSize>
 #include <QWidget>
 #include <string>
 
@@ -29,12 +36,21 @@ class TDWinControl : public QWidget {
 
   // Marks the bitmap for refilling and asks for a paint.
   void Invalidate();
-  // The same, when the owner knows that the new fill differs from the old one only inside Dirty:
-  // the whole bitmap is refilled, but only Dirty is shown again.
+  // The same, when the owner knows that the new fill differs from the old one only inside Dirty
+  // (in bitmap pixels): the whole bitmap is refilled, but only Dirty is shown again.
   void Invalidate(const QRegion& Dirty);
-  // Refills the bitmap: the canvas takes Font, the flag clears, the bitmap gets the client size
-  // (the pixels stay when the size is the same).
+  // Refills the bitmap: the canvas takes Font (scaled to device pixels), the flag clears, the
+  // bitmap gets the client size in device pixels (the pixels stay when the size is the same).
   virtual void FillBitmap();
+
+  // Screen pixels per logical pixel where the control is shown.
+  double PixelRatio() const { return devicePixelRatioF(); }
+  // The bitmap size the client area needs: every device pixel of it covered.
+  QSize DeviceSize() const;
+  // A logical position (a mouse event's) as a bitmap pixel.
+  QPoint ToBitmap(const QPointF& Logical) const;
+  // A length in logical pixels as bitmap pixels, rounded.
+  int DevicePixels(int Logical) const;
 
   // Paints counted since creation; tests and benchmarks read it.
   std::uint64_t PaintCount() const { return FPaintCount; }

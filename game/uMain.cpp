@@ -97,8 +97,7 @@ void TfMain::KeyPressed(std::uint8_t Key) {
   // The boards of two characters differ only where either picture or caption lies; the rest
   // stays white. Only that part is shown again, which matters on large screens.
   const TDBitmap& board = DImage->Bitmap();
-  if (board.Empty() || DImage->NeedFill() || board.Width() != DImage->width() ||
-      board.Height() != DImage->height()) {
+  if (board.Empty() || DImage->NeedFill() || QSize(board.Width(), board.Height()) != DImage->DeviceSize()) {
     DImage->Invalidate();
     return;
   }
