@@ -4,10 +4,29 @@
 
 TDFile::TDFile() : FSaveTimer(std::make_unique<TPeriodicTimer>(FSaveInterval, [this] { SaveTimerTick(); })) {}
 
-TDFile::~TDFile() = default;
+TDFile::~TDFile() { StopWatching(); }
+
+void TDFile::Watch() {
+  WatchFile(FFileName, [this](const std::string&) { RWData(false); }, this);
+  FWatched = true;
+}
+
+void TDFile::StopWatching() {
+  if (!FWatched) return;
+  FWatched = false;
+  UnwatchFile(FFileName, this);
+}
 
 void TDFile::SaveTimerTick() {
-  UnwatchFile(FFileName);
+  StopWatching();
   RWData(true);
-  WatchFile(FFileName, [this](const std::string&) { RWData(false); });
+  Watch();
+}
+
+void TDFile::SetFileName(const std::string& FileName) {
+  if (FileName == FFileName) return;
+  const bool watched = FWatched;
+  StopWatching();
+  TRWFile::SetFileName(FileName);
+  if (watched) Watch();
 }

@@ -19,7 +19,19 @@ class TDFile : public TRWFile {
   void SaveTimerTick();
   TPeriodicTimer& SaveTimer() { return *FSaveTimer; }
 
+  // A watched file's old name is no longer watched (its changes would reload the new file,
+  // and its record would outlive this object); the new name is watched in its place.
+  void SetFileName(const std::string& FileName) override;
+  bool Watched() const { return FWatched; }
+
  protected:
+  // Takes the file out of change watching, for good (the destructor's first step).
+  void StopWatching();
+
   int FSaveInterval = DefaultSaveInterval;
   std::unique_ptr<TPeriodicTimer> FSaveTimer;
+
+ private:
+  void Watch();
+  bool FWatched = false;
 };

@@ -36,9 +36,11 @@ TDIniFile::TDIniFile(const std::string& FileName) {
 }
 
 TDIniFile::~TDIniFile() {
-  if (!FSaved) Save();
+  // Neither a save tick nor a reload may reach this object while its last save runs (a
+  // failing save asks a question, whose loop runs timers and activation checks).
   FSaveTimer.reset();
-  UnwatchFile(FFileName);
+  StopWatching();
+  if (!FSaved) Save();
 }
 
 // --- Loading and saving ------------------------------------------------------------------

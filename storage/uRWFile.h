@@ -36,7 +36,7 @@ class TRWFile {
 
   const std::string& FileName() const { return FFileName; }
   // A different name is stored and read at once (RWData(false)).
-  void SetFileName(const std::string& FileName) {
+  virtual void SetFileName(const std::string& FileName) {
     if (FileName == FFileName) return;
     FFileName = FileName;
     RWData(false);

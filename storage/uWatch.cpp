@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <vector>
 
 #include "common/uData.h"
 #include "common/uMsg.h"
@@ -17,6 +18,8 @@ struct TWatchedFile final : TObject {
   std::int64_t LastWrite = 0;  // nanoseconds since the epoch (UTC); 0: did not exist
   std::string FileName;
   TReloadFile OnReload;
+  const void* Owner = nullptr;
+  std::uint64_t Serial = 0;  // names the record across changes of the list
 };
 
 TData& WatchedFiles() {
@@ -26,8 +29,15 @@ TData& WatchedFiles() {
 
 bool Hooked = false;
 int PassCounter = 0;
+std::uint64_t LastSerial = 0;
 
 TWatchedFile* Watched(int Index) { return static_cast<TWatchedFile*>(WatchedFiles().GetObject(Index)); }
+
+TWatchedFile* FindSerial(std::uint64_t Serial) {
+  for (int i = 0; i < WatchedFiles().Count(); ++i)
+    if (Watched(i)->Serial == Serial) return Watched(i);
+  return nullptr;
+}
 
 // The last-write time in nanoseconds, or false when the file is missing or unreadable.
 bool LastWriteNs(const std::string& FileName, std::int64_t& Time) {
@@ -38,11 +48,18 @@ bool LastWriteNs(const std::string& FileName, std::int64_t& Time) {
   return true;
 }
 
-// One walk over the list. False: the user ended the check with "No to All".
+// One walk over the list. The question runs a modal loop in which timers and handlers may
+// unwatch, rewatch or free any record, so no record is held across it: the pass walks a list
+// of serial numbers taken at its start and looks each record up again when it needs it.
 void RunPass() {
+  std::vector<std::uint64_t> serials;
+  serials.reserve(std::size_t(WatchedFiles().Count()));
+  for (int i = 0; i < WatchedFiles().Count(); ++i) serials.push_back(Watched(i)->Serial);
+
   bool yesToAll = false;
-  for (int i = 0; i < WatchedFiles().Count(); ++i) {
-    TWatchedFile* file = Watched(i);
+  for (std::uint64_t serial : serials) {
+    TWatchedFile* file = FindSerial(serial);
+    if (file == nullptr) continue;  // unwatched by an earlier question's handlers or reload
     std::int64_t now;
     if (!LastWriteNs(file->FileName, now)) continue;
     if (file->LastWrite == 0) {
@@ -51,19 +68,29 @@ void RunPass() {
     }
     if (file->LastWrite == now) continue;
     file->LastWrite = now;
+    const std::string fileName = file->FileName;
+    const void* owner = file->Owner;
     bool reload = yesToAll;
     if (!reload) {
-      switch (AskQuestion(WatchedFileQuestion(file->FileName, now), {mbYes, mbYesToAll, mbNo, mbNoToAll})) {
+      switch (AskQuestion(WatchedFileQuestion(fileName, now), {mbYes, mbYesToAll, mbNo, mbNoToAll})) {
         case mbYes: reload = true; break;
         case mbYesToAll: reload = yesToAll = true; break;
         case mbNoToAll: return;
         default: break;
       }
     }
-    if (!reload || !file->OnReload) continue;
-    // The reload routine may unwatch and watch again; keep a copy of what to call.
+    if (!reload) continue;
+    // The record may be gone now. A periodic save during the question unwatched it and
+    // watched the same file again: that new record's routine reloads. A file nobody watches
+    // any more is not reloaded: its owner may have been freed.
+    file = FindSerial(serial);
+    if (file == nullptr) {
+      for (int i = 0; i < WatchedFiles().Count() && file == nullptr; ++i)
+        if (Watched(i)->Owner == owner && Watched(i)->FileName == fileName) file = Watched(i);
+    }
+    if (file == nullptr || !file->OnReload) continue;
+    // The reload routine may change the list too; call a copy.
     TReloadFile onReload = file->OnReload;
-    std::string fileName = file->FileName;
     try {
       onReload(fileName);
     } catch (const std::exception& e) {
@@ -83,20 +110,23 @@ std::string WatchedFileQuestion(const std::string& FileName, std::int64_t LastWr
          " outside of the application" + "\n" + "Reload it?";
 }
 
-void WatchFile(const std::string& FileName, TReloadFile OnReload) {
+void WatchFile(const std::string& FileName, TReloadFile OnReload, const void* Owner) {
   if (!Hooked) Hooked = HookApplicationActivated(CheckWatchedFiles);
   auto* file = new TWatchedFile;
   file->FileName = FileName;
   file->OnReload = std::move(OnReload);
+  file->Owner = Owner;
+  file->Serial = ++LastSerial;
   if (!LastWriteNs(FileName, file->LastWrite)) file->LastWrite = 0;
   WatchedFiles().AddObject(file);
 }
 
-void UnwatchFile(const std::string& FileName) {
+void UnwatchFile(const std::string& FileName, const void* Owner) {
   for (int i = 0; i < WatchedFiles().Count(); ++i) {
-    if (SameFileName(Watched(i)->FileName, FileName)) {
-      delete Watched(i);
+    TWatchedFile* file = Watched(i);
+    if ((Owner == nullptr || file->Owner == Owner) && SameFileName(file->FileName, FileName)) {
       WatchedFiles().Delete(i);
+      delete file;  // after leaving the list: its routine's captures may look at the list
       return;
     }
   }
@@ -105,17 +135,22 @@ void UnwatchFile(const std::string& FileName) {
 void CheckWatchedFiles() {
   PassCounter = std::min(PassCounter + 1, 2);
   if (PassCounter != 1) return;
-  while (PassCounter != 0) {
+  // A question that throws must not leave the counter up, or no check would ever run again.
+  struct Reset {
+    ~Reset() { PassCounter = 0; }
+  } reset;
+  while (PassCounter > 0) {
     RunPass();
     --PassCounter;
   }
 }
 
+// The pass counter is left alone: a pass running now (this may be called from inside one)
+// brings it back to 0 itself.
 void DoneWatchedFiles() {
   if (Hooked) UnhookApplicationActivated();
   Hooked = false;
   WatchedFiles().Clear();
-  PassCounter = 0;
 }
 
 int WatchedFileCount() { return WatchedFiles().Count(); }

@@ -5,6 +5,7 @@
 
 #include <stdexcept>
 
+#include "storage/uDIniFile.h"
 #include "storage/uFiles.h"
 #include "storage/uWatch.h"
 #include "tests/storage/StorageTestSupport.h"
@@ -16,6 +17,29 @@ void SetMTime(const std::string& name, time_t seconds) {
   const timespec times[2] = {{seconds, 0}, {seconds, 0}};
   ASSERT_EQ(utimensat(AT_FDCWD, name.c_str(), times, 0), 0);
 }
+
+// Answers the reload question after running whatever the test puts there: the question's
+// modal loop runs timers and handlers, which may change the watched list meanwhile.
+class AnswerProvider final : public TMsgDlgHandler {
+ public:
+  AnswerProvider() : previous_(SetMsgDlgHandler(this)) {}
+  ~AnswerProvider() override { SetMsgDlgHandler(previous_); }
+  TDlgBtn MsgDlg(const std::string& Text, const TArgs&, TMessageLevel, TDlgButtons) override {
+    questions.push_back(Text);
+    if (whileOpen) whileOpen();
+    return answer;
+  }
+  int MsgDlgCustom(const std::string&, const TArgs&, int, const std::vector<std::string>&, TMessageLevel,
+                   bool) override {
+    return -1;
+  }
+  std::function<void()> whileOpen;
+  TDlgBtn answer = mbYes;
+  std::vector<std::string> questions;
+
+ private:
+  TMsgDlgHandler* previous_;
+};
 
 class WatchTest : public ::testing::Test {
  protected:
@@ -159,4 +183,112 @@ TEST_F(WatchTest, UnwatchForgetsTheFirstRecord) {
   SetMTime(a, 1000000100);
   CheckWatchedFiles();
   EXPECT_TRUE(dialog.shown.empty());
+}
+
+// Each change happens inside the first question; run under ASan these also catch any record
+// used after it was freed.
+TEST_F(WatchTest, ListChangesWhileAQuestionIsOpen) {
+  struct Case {
+    const char* what;
+    std::function<void()> whileOpen;
+    TDlgBtn answer;
+    std::vector<std::string> reloaded;
+    std::size_t questions;
+  };
+  const Case cases[] = {
+      {"the asked file unwatched", [this] { UnwatchFile(a); }, mbYes, {"b"}, 2},
+      {"the next file unwatched", [this] { UnwatchFile(b); }, mbYesToAll, {"a"}, 1},
+      {"every file unwatched", [] { DoneWatchedFiles(); }, mbYesToAll, {}, 1},
+      {"files watched meanwhile", [this] {
+         for (int i = 0; i < 40; ++i) WatchFile(dir / "x.ini", {});  // the list grows and moves
+       }, mbYesToAll, {"a", "b"}, 1},
+      {"the asked file watched again", [this] {
+         UnwatchFile(a);
+         WatchFile(a, [this](const std::string&) { reloaded.push_back("a again"); });
+       }, mbYes, {"a again", "b"}, 2},
+  };
+  for (const Case& c : cases) {
+    DoneWatchedFiles();
+    SetMTime(a, 1000000000);
+    SetMTime(b, 1000000000);
+    reloaded.clear();
+    WatchFile(a, [this](const std::string&) { reloaded.push_back("a"); });
+    WatchFile(b, [this](const std::string&) { reloaded.push_back("b"); });
+    SetMTime(a, 1000000100);
+    SetMTime(b, 1000000100);
+    AnswerProvider provider;
+    provider.answer = c.answer;
+    provider.whileOpen = [&] {
+      if (provider.questions.size() == 1) c.whileOpen();
+    };
+    CheckWatchedFiles();
+    EXPECT_EQ(reloaded, c.reloaded) << c.what;
+    EXPECT_EQ(provider.questions.size(), c.questions) << c.what;
+  }
+}
+
+TEST_F(WatchTest, OwnerFreedWhileAQuestionIsOpenIsNotReloaded) {
+  DoneWatchedFiles();
+  auto ini = std::make_unique<TDIniFile>(a);
+  ini->SaveTimerTick();  // watched from the first tick on
+  ASSERT_EQ(WatchedFileCount(), 1);
+  SetMTime(a, 1000000100);
+  AnswerProvider provider;
+  provider.whileOpen = [&] { ini.reset(); };
+  CheckWatchedFiles();
+  EXPECT_EQ(provider.questions.size(), 1u);
+  EXPECT_EQ(WatchedFileCount(), 0);
+}
+
+TEST_F(WatchTest, SaveTickWhileAQuestionIsOpenStillReloads) {
+  DoneWatchedFiles();
+  TDIniFile ini(a);
+  ini.SaveTimerTick();
+  WriteRaw(a, "\n[S]\nk=theirs\n");
+  SetMTime(a, 1000000100);
+  AnswerProvider provider;
+  // The 60-second tick runs inside the dialog's loop: it unwatches and watches again.
+  provider.whileOpen = [&] { ini.SaveTimerTick(); };
+  CheckWatchedFiles();
+  ASSERT_EQ(provider.questions.size(), 1u);
+  EXPECT_EQ(WatchedFileCount(), 1);
+  EXPECT_FALSE(ini.Loaded());  // the reload ran on the watcher's new record
+  EXPECT_EQ(ini.ReadString("S", "k", ""), "theirs");
+}
+
+TEST_F(WatchTest, RenamedFileIsWatchedUnderItsNewNameOnly) {
+  DoneWatchedFiles();
+  {
+    TDIniFile ini(a);
+    ini.SaveTimerTick();
+    ini.SetFileName(b);
+    EXPECT_TRUE(ini.Watched());
+    ASSERT_EQ(WatchedFileCount(), 1);
+    AnswerProvider provider;
+    SetMTime(a, 1000000100);
+    CheckWatchedFiles();
+    EXPECT_TRUE(provider.questions.empty());  // the old name means nothing to it any more
+    SetMTime(b, 1000000200);
+    CheckWatchedFiles();
+    ASSERT_EQ(provider.questions.size(), 1u);
+    EXPECT_EQ(provider.questions[0].rfind(b + "\n", 0), 0u);
+  }
+  EXPECT_EQ(WatchedFileCount(), 0);  // nothing left behind that points at the freed object
+}
+
+TEST_F(WatchTest, TwoWatchersOfOneFileKeepTheirOwnRecords) {
+  DoneWatchedFiles();
+  auto first = std::make_unique<TDIniFile>(a);
+  TDIniFile second(a);
+  first->SaveTimerTick();
+  second.SaveTimerTick();
+  ASSERT_EQ(WatchedFileCount(), 2);
+  first.reset();
+  EXPECT_EQ(WatchedFileCount(), 1);
+  WriteRaw(a, "\n[S]\nk=v\n");
+  SetMTime(a, 1000000100);
+  AnswerProvider provider;
+  CheckWatchedFiles();  // would reach the freed first watcher if its record had stayed
+  EXPECT_EQ(provider.questions.size(), 1u);
+  EXPECT_EQ(second.ReadString("S", "k", ""), "v");
 }
