@@ -33,8 +33,8 @@ void TData::SetItemSize(std::uint32_t Size) {
 
 void TData::SetCount(int Count) {
   if (Count < 0) Count = 0;
-  FCount = Count;
   if (Count > FCapacity) {
+    // The block first, the count after: a failed allocation leaves the array as it was.
     std::uint64_t capacity = 8;
     while (capacity < std::uint64_t(Count)) capacity *= 2;
     if (capacity > std::uint64_t(std::numeric_limits<int>::max()) + 1 ||
@@ -53,6 +53,7 @@ void TData::SetCount(int Count) {
     FItems = nullptr;
     FCapacity = 0;
   }
+  FCount = Count;
 }
 
 void* TData::Insert(int Index) {

@@ -2,10 +2,16 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <limits>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "common/uData.h"
+
+// An allocation no machine can give is a failure to report, not a sanitizer's abort.
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
 
 namespace {
 
@@ -185,6 +191,26 @@ TEST(TData, SetCountKeepsOrReleasesTheBlock) {
   data.SetCount(0);
   EXPECT_EQ(data.Capacity(), 0);
   EXPECT_EQ(data.Count(), 0);
+}
+
+// 2^31 slots of 1 MiB: no allocator can give that, so the growth fails on every machine.
+TEST(TData, FailedGrowthLeavesTheArrayAsItWas) {
+  TData data;
+  data.SetItemSize(1 << 20);
+  for (char c : std::string("abc")) AddTagged(data, c);
+  const std::function<void()> growths[] = {
+      [&] { data.SetCount(std::numeric_limits<int>::max()); },
+      [&] { data.Insert(std::numeric_limits<int>::max() - 1); },
+  };
+  for (const auto& grow : growths) {
+    EXPECT_THROW(grow(), std::bad_alloc);
+    EXPECT_EQ(data.Count(), 3);
+    EXPECT_EQ(data.Capacity(), 8);
+    EXPECT_EQ(data.Get(3), nullptr);
+    EXPECT_EQ(Tags(data), "abc");
+  }
+  AddTagged(data, 'd');  // still usable
+  EXPECT_EQ(Tags(data), "abcd");
 }
 
 TEST(TData, GrowingZeroFillsOnlyWithClearNew) {
