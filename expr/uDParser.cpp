@@ -340,6 +340,12 @@ void TDParser::NextToken() {
       }
     }
     FAtLineStart = false;
+    if (FNegativeSign != "-" && StartsWith(FNegativeSign)) {
+      FText = FNegativeSign;
+      FPos += FNegativeSign.size();
+      FInput = itMinus;
+      return;
+    }
     if (FStrings && StartsWith(FStringQuote)) {
       ReadString();
       return;
@@ -466,6 +472,7 @@ long double TDParser::ReadMantissa(int Base) {
   const int decimal0 = FirstByte(FDecimalSeparator);
   const int thousand0 = FirstByte(FThousandSeparator);
   const bool blankSeparates = IsNoBreakSpace(FThousandSeparator);
+  const int time0 = FTimeSeparator == ":" ? -1 : FirstByte(FTimeSeparator);
   // Leading decimal digits: integer arithmetic gives the same exact sum, faster.
   if (Base == 10) {
     std::uint64_t whole = 0;
@@ -482,12 +489,18 @@ long double TDParser::ReadMantissa(int Base) {
     // A blank or line end that is no separator ends the number here.
     const int next = FPos < FLength ? static_cast<unsigned char>(FData[FPos]) : -1;
     if (next == -1 || ((next == '\n' || next == '\r' || next == '\t' || (next == ' ' && !blankSeparates)) &&
-                       next != decimal0 && next != thousand0))
+                       next != decimal0 && next != thousand0 && next != time0))
       return negative ? -sum : sum;
   }
   while (FPos < FLength) {
     const char c = FData[FPos];
     const int byte = static_cast<unsigned char>(c);
+    if (byte == time0 && StartsWith(FTimeSeparator)) {
+      if (sexagesimal <= Largest) sexagesimal = (sum + sexagesimal) * 60;
+      sum = 0;
+      FPos += FTimeSeparator.size();
+      continue;
+    }
     if (!fraction) {
       if (byte == decimal0 && StartsWith(FDecimalSeparator)) {
         fraction = true;

@@ -192,6 +192,11 @@ class TDParser {
   std::string FParenCommentBegin = "(*", FParenCommentEnd = "*)";
   std::string FDecimalSeparator = ".";
   std::string FThousandSeparator = ",";
+  // A second spelling of "-": the regional sign, e.g. U+2212 or a sign with bidi marks.
+  std::string FNegativeSign = "-";
+  // A second spelling of ":" inside numbers, e.g. the "." of "1.30" in a duration. Only
+  // callers that read durations set it: it outranks the thousand separator.
+  std::string FTimeSeparator = ":";
   TCharClassTable FCharClass;
   TParserMessages* FMessages = nullptr;  // not owned; null drops messages
 

@@ -16,6 +16,7 @@ void SetSeparators(TDParser& Parser, bool Regional) {
     const TRegionalSettings& regional = RegionalSettings();
     if (!regional.DecimalSeparator.empty()) Parser.FDecimalSeparator = regional.DecimalSeparator;
     Parser.FThousandSeparator = regional.ThousandSeparator;
+    if (!regional.NegativeSign.empty()) Parser.FNegativeSign = regional.NegativeSign;
   } else {
     Parser.FDecimalSeparator = ".";
     Parser.FThousandSeparator = ",";
@@ -151,6 +152,7 @@ int StrToValMs(const std::string& Text, int Min, int Default, int Max, bool Regi
   {
     TDParser parser(Text);
     SetSeparators(parser, Regional);
+    parser.FTimeSeparator = DurationTimeSeparator(Regional ? nsRegional : nsProgram);
     parser.FMessages = target.List();
     value = parser.GetMs(Min, Default, Max);
     // Text after the time is reported as unused when the parser closes.

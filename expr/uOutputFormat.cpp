@@ -175,9 +175,19 @@ std::string BToStr(std::int64_t Bytes, TNumStyle Style) {
   return sign + NToS(scaled, -decimals, Style) + " " + Units[power - 1] + "iB";
 }
 
+std::string DurationTimeSeparator(TNumStyle Style) {
+  if (Style != nsRegional) return ":";
+  const TRegionalSettings& regional = RegionalSettings();
+  const std::string& separator = regional.TimeSeparator;
+  if (separator.empty() || separator == regional.DecimalSeparator) return ":";
+  for (char c : separator)
+    if (c == ' ' || c == '\t' || c == '+' || c == '-' || (c >= '0' && c <= '9')) return ":";
+  return separator;
+}
+
 std::string MsToStr(int Format, int Decimals, bool Pad, std::int64_t Milliseconds, TNumStyle Style) {
   const TRegionalSettings* regional = Style == nsRegional ? &RegionalSettings() : nullptr;
-  const std::string timeSeparator = regional ? regional->TimeSeparator : ":";
+  const std::string timeSeparator = DurationTimeSeparator(Style);
   const std::string decimalSeparator = regional ? regional->DecimalSeparator : ".";
   const std::string listSeparator = regional ? regional->ListSeparator : "; ";
 

@@ -35,6 +35,10 @@ std::string BToStr(std::int64_t Bytes, TNumStyle Style = nsProgram);
 // with Decimals <= 0 they are written only as far as they are not zero.
 std::string MsToStr(int Format, int Decimals, bool Pad, std::int64_t Milliseconds,
                     TNumStyle Style = nsProgram);
+// The separator between the hours, minutes and seconds of a duration: ":", or in the regional
+// style the locale's one unless a duration reader could not tell it from the rest of the
+// number (nothing, a blank, a sign or digit, the decimal separator).
+std::string DurationTimeSeparator(TNumStyle Style);
 // Value's digits placed into a picture mask from the right ("0", "#", ".", ",", "+", "-").
 std::string FormatMask(const std::string& Mask, std::int64_t Value);
 // The digits of |Value| in Base (2..36); no digits for 0.

@@ -138,13 +138,18 @@ TRegionalSettings ReadRegionalSettings(const std::string& LocaleName) {
   // The list separator is the one that cannot be mistaken for the decimal separator.
   s.ListSeparator = s.DecimalSeparator == "," ? ";" : ",";
 
+  // The one character between the hours and the minutes; formats like "HH 'h' mm" have none.
   const QString time = locale.timeFormat(QLocale::ShortFormat);
-  for (qsizetype i = 0; i + 1 < time.size(); ++i) {
-    if ((time[i] == QLatin1Char('h') || time[i] == QLatin1Char('H')) &&
-        time[i + 1] != time[i] && !time[i + 1].isLetter() && time[i + 1] != QLatin1Char('\'')) {
-      s.TimeSeparator = ToUtf8(QString(time[i + 1]));
-      break;
-    }
+  bool quoted = false;
+  for (qsizetype i = 0; i + 2 < time.size(); ++i) {
+    if (time[i] == QLatin1Char('\'')) quoted = !quoted;
+    if (quoted || (time[i] != QLatin1Char('h') && time[i] != QLatin1Char('H'))) continue;
+    const QChar separator = time[i + 1];
+    if (separator == time[i]) continue;
+    if (time[i + 2] == QLatin1Char('m') && !separator.isLetterOrNumber() && !separator.isSpace() &&
+        separator != QLatin1Char('\''))
+      s.TimeSeparator = ToUtf8(QString(separator));
+    break;
   }
   return s;
 }

@@ -6,6 +6,13 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <sstream>
+
+#include <QLocale>
+#include <QString>
+
+#include <string>
+#include <vector>
 
 #include "RegionalFixture.h"
 #include "expr/uParserMsg.h"
@@ -278,6 +285,147 @@ TEST_F(InputFormat, RegionalDatesRoundTripThroughTheLocale) {
   EXPECT_EQ(SToDate("no date", nsRegional, &log), 0);
   EXPECT_EQ(log.lines.size(), 1u);
   EXPECT_EQ(SToMs("no time", nsRegional), 0);
+}
+
+
+TEST_F(InputFormat, RegionalMinusAndTimeSeparatorReadAsWhatTheyStandFor) {
+  const std::string Minus = "\xE2\x88\x92";  // U+2212
+  const std::string Lrm = "\xE2\x80\x8E";
+  TRegionalSettings s = CzechLike();
+  s.ThousandSeparator = ".";
+  s.TimeSeparator = ".";
+  const struct {
+    std::string sign, text;
+    bool regional;
+    long double expected;
+    int messageCount;
+  } cases[] = {
+      {Minus, Minus + "1,5", true, -1.5L, 0},
+      {Minus, "5" + Minus + "2", true, 3, 0},
+      {Minus, "-1,5", true, -1.5L, 0},  // the plain sign still works
+      {Lrm + "-" + Lrm, Lrm + "-" + Lrm + "1.234,5", true, -1234.5L, 0},
+      {Minus, Minus + "1", false, 5, 1},  // files keep the plain sign
+      {Minus, "1.000", true, 1000, 0},  // numbers know no time separator
+  };
+  for (const auto& c : cases) {
+    s.NegativeSign = c.sign;
+    SetRegionalSettings(s);
+    messages.Clear();
+    EXPECT_EQ(StrToValF(c.text, c.regional, &messages, -1e6L, 5, 1e6L), c.expected) << c.text;
+    EXPECT_EQ(messages.Count(), c.messageCount) << c.text << ": " << AllMessages();
+  }
+
+  const std::tuple<std::string, bool, int> durations[] = {
+      {"1.30,5", true, 90500},
+      {"1.02.03", true, 3723000},
+      {"1:30", true, 90000},
+      {"1.5", false, 1500},
+  };
+  for (const auto& [text, regional, expected] : durations) {
+    messages.Clear();
+    EXPECT_EQ(StrToValMs(text, 0, 7, 0x7FFFFFFF, regional, &messages), expected) << text;
+    EXPECT_EQ(messages.Count(), 0) << text << ": " << AllMessages();
+  }
+}
+
+TEST_F(InputFormat, DurationsAvoidATimeSeparatorTheReaderCannotTell) {
+  const std::tuple<std::string, std::string, std::string> cases[] = {
+      // time separator, decimal separator, what durations use
+      {".", ",", "."}, {":", ",", ":"}, {".", ".", ":"}, {"", ",", ":"},
+      {" ", ",", ":"}, {"-", ",", ":"},
+  };
+  for (const auto& [time, decimal, expected] : cases) {
+    TRegionalSettings s = CzechLike();
+    s.TimeSeparator = time;
+    s.DecimalSeparator = decimal;
+    SetRegionalSettings(s);
+    EXPECT_EQ(DurationTimeSeparator(nsRegional), expected) << "[" << time << "]";
+    EXPECT_EQ(DurationTimeSeparator(nsProgram), ":");
+    const std::string text = MsToStr(1, 3, false, 90500, nsRegional);
+    EXPECT_EQ(text, "1" + expected + "30" + decimal + "500");
+    EXPECT_EQ(StrToValMs(text, 0, 7, 0x7FFFFFFF, true, &messages), 90500) << text;
+  }
+  EXPECT_EQ(messages.Count(), 0) << AllMessages();
+}
+
+// ---- what the regional style writes reads back ----
+
+// Every locale Qt knows, each by a name that selects the same locale again.
+std::vector<std::string> AllLocaleNames() {
+  std::vector<std::string> names;
+  for (const QLocale& l : QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript,
+                                                   QLocale::AnyTerritory)) {
+    if (l.language() == QLocale::C) continue;
+    const QString name = QLocale::languageToCode(l.language()) + QLatin1Char('_') +
+                         QLocale::scriptToCode(l.script()) + QLatin1Char('_') +
+                         QLocale::territoryToCode(l.territory());
+    names.push_back(name.toStdString());
+  }
+  return names;
+}
+
+TEST_F(InputFormat, RegionalTextReadsBackInEveryLocale) {
+  constexpr auto I64Min = std::numeric_limits<std::int64_t>::min() + 1;
+  constexpr auto I64Max = std::numeric_limits<std::int64_t>::max() - 1;
+  struct Fixed {
+    std::int64_t value;
+    int decimals;
+    std::int64_t factor;
+  };
+  const Fixed fixed[] = {
+      {0, 0, 1},           {7, 0, 1},          {-7, 0, 1},          {1234567, 0, 1},
+      {-1234567, 0, 1},    {-999999999999, 0, 1}, {1000000000000000, 0, 1},
+      {-15, 1, 10},        {-5, 2, 100},       {123456789, 4, 10000}, {-123456789, 4, 10000},
+      {-1234500, -3, 1000}, {1000, -3, 1000},
+  };
+  const long double floats[] = {0.5L,     -0.5L,      1234.5L,      -1234.5L, 392.524L,
+                                -0.001L,  1e15L,      -98765.4321L, 1.0L / 3, -2.0L / 3,
+                                1e-10L,   -123456789012.25L};
+  const std::int64_t durations[] = {0,       5,        999,      59999,    60000,
+                                    90500,   3723004,  36000000, 86399999, 359999999};
+  struct MsFormat {
+    int format, decimals;
+    bool pad;
+  };
+  const MsFormat formats[] = {{0, -3, false}, {1, -3, false}, {1, 3, true}, {2, -3, true},
+                              {3, 3, false},  {4, -3, false}};
+
+  const std::vector<std::string> locales = AllLocaleNames();
+  ASSERT_GT(locales.size(), 300u);
+  std::vector<std::string> faults;
+  auto check = [&](const std::string& locale, const std::string& text, auto got, auto want) {
+    if (got == want && messages.Count() == 0) return;
+    std::ostringstream fault;
+    fault << locale << ": \"" << text << "\" read " << static_cast<long double>(got) << " not "
+          << static_cast<long double>(want) << " " << AllMessages();
+    faults.push_back(fault.str());
+  };
+  for (const std::string& locale : locales) {
+    SetRegionalSettings(ReadRegionalSettings(locale));
+    for (const Fixed& f : fixed) {
+      const std::string text = NToS(f.value, f.decimals, nsRegional);
+      messages.Clear();
+      check(locale, text, StrToValI64(text, true, I64Min, 0, I64Max, f.factor, &messages), f.value);
+    }
+    for (long double x : floats) {
+      const std::string text = FToS(x, nsRegional);
+      messages.Clear();
+      const long double program = StrToValF(FToS(x, nsProgram), false, nullptr, -1e30L, 0, 1e30L);
+      check(locale, text, StrToValF(text, true, &messages, -1e30L, 0, 1e30L), program);
+    }
+    for (const MsFormat& f : formats) {
+      for (std::int64_t ms : durations) {
+        if (f.format == 4 && ms >= 86400000) continue;  // days are written as words
+        const std::string text = MsToStr(f.format, f.decimals, f.pad, ms, nsRegional);
+        messages.Clear();
+        check(locale, text, StrToValMs(text, 0, 7, 0x7FFFFFFF, true, &messages), ms);
+      }
+    }
+  }
+  std::string shown;
+  for (std::size_t i = 0; i < faults.size() && i < 40; ++i) shown += faults[i] + "\n";
+  EXPECT_TRUE(faults.empty()) << faults.size() << " texts did not read back over "
+                              << locales.size() << " locales, among them:\n" << shown;
 }
 
 }  // namespace

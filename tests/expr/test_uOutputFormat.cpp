@@ -356,6 +356,13 @@ TEST(RegionalSettings, ReadFromNamedLocales) {
   EXPECT_EQ(en.IntegerGrouping(), 3);
   EXPECT_EQ(en.ListSeparator, ",");
 
+  // The locale's own minus and time separator; none where words stand between the fields.
+  EXPECT_EQ(ReadRegionalSettings("sv_SE").NegativeSign, "\xE2\x88\x92");
+  EXPECT_EQ(ReadRegionalSettings("da_DK").TimeSeparator, ".");
+  EXPECT_EQ(ReadRegionalSettings("fi_FI").TimeSeparator, ".");
+  EXPECT_EQ(ReadRegionalSettings("fr_CA").TimeSeparator, ":");  // "HH 'h' mm"
+  EXPECT_EQ(ReadRegionalSettings("nds_DE").TimeSeparator, ".");  // "'Kl'. H.mm"
+
   // The C locale writes no groups.
   EXPECT_EQ(ReadRegionalSettings("C").IntegerGrouping(), 0);
   EXPECT_EQ(RegionalSettings().DecimalSeparator, saved.DecimalSeparator);  // reading changes nothing
