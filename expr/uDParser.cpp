@@ -880,14 +880,16 @@ long double TDParser::GetValue(long double Min, long double Default, long double
   NextToken();
   ExprTree.Clear();
   if (FInput == itIdent && (EqualsNoCase(FText, "MIN") || EqualsNoCase(FText, "MAX"))) {
-    // The keyword only when it stands alone, so "max(3;7)" still calls the function.
+    // The keyword unless a bracket follows, so "max(3;7)" still calls the function. Text after
+    // the keyword ("max-1") is left unread and reported as unused when the parser closes.
     std::size_t p = FPos;
     while (p < FLength) {
       const std::uint8_t k = FCharClass[static_cast<unsigned char>(FData[p])];
       if (k != ccBlank && k != ccLineEnd) break;
       ++p;
     }
-    if (p == FLength) {
+    const char next = p < FLength ? FData[p] : '\0';
+    if (next != '(' && next != '[' && next != '{') {
       const long double limit = EqualsNoCase(FText, "MIN") ? Min : Max;
       NextToken();
       return limit;

@@ -163,7 +163,8 @@ class TDParser {
   void Skip(std::size_t N);
   // Signs and decimal digits from the current position, clamped into Min..Max.
   int ReadInt(int Min, int Default, int Max);
-  // The whole text as one expression; "MIN"/"MAX" alone give the limits.
+  // The whole text as one expression; "MIN"/"MAX" not followed by a bracket give the limits,
+  // and text after them is reported as unused.
   long double GetValue(long double Min, long double Default, long double Max);
   // A time in milliseconds: numbers separated by ":" as days:hours:minutes:seconds.
   int GetMs(int Min, int Default, int Max);

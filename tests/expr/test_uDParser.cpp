@@ -210,6 +210,12 @@ TEST_F(ParserTest, LimitsAndKeywords) {
       {"mIn", 0, {}},
       {"max(30;70)", 70, {}},
       {"min(30;70)", 30, {}},
+      {"max (30;70)", 70, {}},
+      // The keyword with more text is the limit, and the rest is reported, never dropped.
+      {"max-1", 100, {"[Error] (1, 4..5): Line too long, unused chars"}},
+      {"max*2", 100, {"[Error] (1, 4..5): Line too long, unused chars"}},
+      {"MIN+1", 0, {"[Error] (1, 4..5): Line too long, unused chars"}},
+      {"min 7", 0, {"[Error] (1, 5..6): Line too long, unused chars"}},
       {"150", 100, {"[Error] (1, 4..4): Value 150 out of range 0..100"}},
       {"-0.5", 0, {"[Error] (1, 5..5): Value -0.5 out of range 0..100"}},
       {"1E20", 100, {"[Error] (1, 5..5): Value 1E20 out of range 0..100"}},
