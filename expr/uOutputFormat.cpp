@@ -148,11 +148,20 @@ std::string FToS(long double Value, TNumStyle Style) {
   }
   std::string text = NToS(RoundToInt64(x), decimals, Style);
   const std::string separator = Style == nsRegional ? RegionalSettings().DecimalSeparator : ".";
+  const std::string group = !UseThousandSeparator ? ""
+                            : Style == nsRegional ? RegionalSettings().ThousandSeparator
+                            : Style == nsEnglish  ? ","
+                                                  : "";
+  const auto chop = [&text](const std::string& Tail) {
+    if (Tail.empty() || !text.ends_with(Tail)) return false;
+    text.resize(text.size() - Tail.size());
+    return true;
+  };
+  // Trailing zeros of the fraction go with the group separators between them.
   if (!separator.empty() && text.find(separator) != std::string::npos) {
-    while (!text.empty() && text.back() == '0') text.pop_back();
-    if (text.size() >= separator.size() &&
-        text.compare(text.size() - separator.size(), separator.size(), separator) == 0)
-      text.resize(text.size() - separator.size());
+    while (chop("0") || (group != separator && chop(group))) {
+    }
+    chop(separator);
   }
   return text;
 }

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "RegionalFixture.h"
+#include "expr/uInputFormat.h"
 
 namespace {
 
@@ -144,6 +145,30 @@ TEST_F(OutputFormat, FToSTable) {
       {std::numeric_limits<long double>::quiet_NaN(), nsProgram, "Out of 64-bit range"},
   };
   for (const auto& c : cases) EXPECT_EQ(FToS(c.value, c.style), c.expected) << double(c.value);
+}
+
+TEST_F(OutputFormat, FToSNeverEndsWithASeparator) {
+  TRegionalSettings s = CzechLike();
+  s.Grouping = "3;3";  // groups in the fraction too, as the English style has them
+  SetRegionalSettings(s);
+  EXPECT_EQ(FToS(392.524, nsEnglish), "392.524,000,000,000,001");
+  EXPECT_EQ(FToS(392.524, nsRegional), "392,524" + Nbsp + "000" + Nbsp + "000" + Nbsp + "000" + Nbsp + "001");
+  // Doubles whose fractions run to many digits, some ending in a whole group of zeros.
+  int checked = 0;
+  for (int i = 1; i <= 20000; ++i) {
+    const double x = i * 0.0137;
+    const long double program = StrToValF(FToS(x, nsProgram), false, nullptr, -1e30L, 0, 1e30L);
+    for (TNumStyle style : {nsEnglish, nsRegional}) {
+      const std::string text = FToS(x, style);
+      const bool endsWithSeparator = text.back() == ',' || text.back() == '.' ||
+                                     text.ends_with(Nbsp);
+      const long double back = StrToValF(text, style == nsRegional, nullptr, -1e30L, 0, 1e30L);
+      if (endsWithSeparator || back != program) {
+        ADD_FAILURE() << x << " written " << text;
+        if (++checked > 10) return;
+      }
+    }
+  }
 }
 
 TEST_F(OutputFormat, FToSWithoutThousandSeparator) {
