@@ -34,8 +34,9 @@ long double Polynomial(long double x, const long double (&c)[N]) {
 
 // Stirling's formula, valid for x > 33.
 long double Stirling(long double x) {
-  // Beyond this the value exceeds the extended range; the parts below would give inf / inf.
-  if (x > 1755.5L) return Infinity;
+  // The value leaves the extended range at about 1755.548, where the product below overflows
+  // by itself. Far beyond it the parts would give inf / inf.
+  if (x > 1800.0L) return Infinity;
   long double w = 1.0L / x;
   w = 1.0L + w * Polynomial(w, Stir);
   long double y = std::exp(x);
@@ -70,7 +71,7 @@ long double Gamma(long double x) {
     z = q * std::sin(Pi * z);
     if (z == 0) return sign * Infinity;
     z = std::fabs(z);
-    z = Pi / (z * Stirling(q));
+    z = Pi / z / Stirling(q);  // q × Stirling(q) alone may overflow
     return sign * z;
   }
   long double z = 1.0L;

@@ -208,6 +208,23 @@ TEST(GammaF, AgreesWithTheLibrary) {
   }
 }
 
+// Extended precision holds Gamma up to about 1755.548; the library's own routine agrees.
+TEST(GammaF, FiniteUpToTheEndOfTheExtendedRange) {
+  const long double points[] = {1700.25L, 1755, 1755.5L, 1755.54L, 1755.545L, 1755.548L};
+  for (long double x : points) {
+    const long double expected = std::tgammal(x);
+    ASSERT_TRUE(std::isfinite(expected)) << static_cast<double>(x);
+    EXPECT_NEAR(static_cast<double>(Gamma(x) / expected), 1.0, 1e-13) << static_cast<double>(x);
+  }
+  EXPECT_EQ(Gamma(1755.5485L), Inf);
+  EXPECT_EQ(Gamma(1800), Inf);
+  EXPECT_EQ(Gamma(1e6L), Inf);
+  EXPECT_EQ(Gamma(1e4000L), Inf);
+  // Reflection of those values stays a tiny number of the right sign.
+  EXPECT_GT(Gamma(-1755.25L), 0);
+  EXPECT_LT(Gamma(-1754.25L), 0);
+}
+
 TEST(GammaF, SpecialPoints) {
   EXPECT_EQ(Gamma(1), 1);
   EXPECT_EQ(Gamma(2), 1);
