@@ -1,8 +1,10 @@
-// Program entry: the folders and the button sounds (module start-up), the application, the log
-// and both options files, the main form, the event loop, then everything freed in reverse.
+// Program entry: the folders (module start-up), the application, the buttons' sounds and
+// colours, the log and both options files, the main form, the event loop, then everything
+// freed in reverse.
 #include <QApplication>
 #include <malloc.h>
 
+#include "controls/uDButton.h"
 #include "controls/uDTimer.h"
 #include "game/uMain.h"
 #include "platform/pQuitSignals.h"
@@ -19,15 +21,16 @@ int main(int argc, char** argv) {
   // same size: a fixed threshold keeps every such block in its own mapping, so a freed one goes
   // back to the system instead of leaving a hole in the heap.
   mallopt(M_MMAP_THRESHOLD, 256 * 1024);
-  // Module start-up: folders and file names; the button's two sounds come first, so the letter
-  // sounds start at index 2.
+  // Module start-up: folders and file names.
   InitPaths();
   InitPerformanceCounter();
-  RegisterSounds({"BDown", "BUp"}, true);
 
   QApplication app(argc, argv);
   QApplication::setApplicationName(VersionInfo::ProductName);
   QuitOnTerminationSignals();
+  // The button module: its two sounds come first, so the letter sounds start at index 2; its
+  // frame colours come from the application's palette.
+  InitButtons();
 
   InitializeLog();
   CreateIniFiles();
