@@ -266,7 +266,6 @@ namespace {
 // A window with a text field, a default OK, a cancel button and a third button.
 struct TButtonWindow {
   TButtonWindow() {
-    TestApp();
     auto* layout = new QVBoxLayout(&window);
     edit = new TDEdit("EditName", &window);
     ok = new TDButton("ButtonOK", "&OK", &window);
@@ -283,6 +282,7 @@ struct TButtonWindow {
     QApplication::setActiveWindow(&window);
     EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
   }
+  QApplication& app = TestApp();  // before the widgets
   QWidget window;
   TDEdit* edit;
   TDButton *ok, *cancel, *other;
