@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -191,6 +194,7 @@ std::optional<PngInfo> ReadPngHeader(const fs::path& path, std::string& error) {
 struct WaveInfo {
   uint16_t format = 0, channels = 0, bits = 0;
   uint32_t rate = 0, dataBytes = 0;
+  size_t dataOffset = 0;
   double Seconds() const { return double(dataBytes) / (rate * channels * (bits / 8)); }
 };
 
@@ -231,6 +235,7 @@ std::optional<WaveInfo> ReadWaveHeader(const fs::path& path, std::string& error)
         return std::nullopt;
       }
       info.dataBytes = *size;
+      info.dataOffset = cur.Pos();
       sawData = true;
     }
     cur.Skip(*size + (*size & 1));
@@ -263,6 +268,45 @@ void ExpectRecording(const fs::path& path, double minSeconds, double maxSeconds)
   EXPECT_EQ(wave->bits, 16) << path;
   EXPECT_GE(wave->Seconds(), minSeconds) << path;
   EXPECT_LE(wave->Seconds(), maxSeconds) << path;
+}
+
+// A spoken word as the generator finishes it: trimmed to the speech with a short quiet lead-in
+// and tail (the player never starts or stops mid-wave, and a key press is heard at once),
+// unclipped, and about as loud as every other word.
+void ExpectFinishedWord(const fs::path& path) {
+  std::string error;
+  const auto wave = ReadWaveHeader(path, error);
+  ASSERT_TRUE(wave) << path << ": " << error;
+  ASSERT_TRUE(wave->format == 1 && wave->bits == 16 && wave->channels == 1) << path;
+  const std::vector<uint8_t> bytes = ReadAll(path);
+  std::vector<int> samples;
+  for (size_t i = wave->dataOffset; i + 1 < wave->dataOffset + wave->dataBytes; i += 2)
+    samples.push_back(int16_t(bytes[i] | bytes[i + 1] << 8));
+  ASSERT_FALSE(samples.empty()) << path;
+
+  const int audible = 328;  // 1 % of full scale
+  size_t first = samples.size(), last = 0;
+  double peak = 0, energy = 0;
+  for (size_t i = 0; i < samples.size(); ++i) {
+    const int a = std::abs(samples[i]);
+    if (a >= audible) {
+      first = std::min(first, i);
+      last = i;
+    }
+    peak = std::max(peak, double(a));
+    energy += double(samples[i]) * samples[i];
+  }
+  ASSERT_LT(first, samples.size()) << path << ": silent";
+  const double rate = wave->rate;
+  EXPECT_GE(first / rate, 0.03) << path << ": starts without a quiet lead-in";
+  EXPECT_LE(first / rate, 0.10) << path << ": silence before the word";
+  EXPECT_GE((samples.size() - 1 - last) / rate, 0.10) << path << ": stops without a quiet tail";
+  EXPECT_LE((samples.size() - 1 - last) / rate, 0.30) << path << ": silence after the word";
+  const double peakDb = 20 * std::log10(peak / 32768);
+  const double rmsDb = 20 * std::log10(std::sqrt(energy / samples.size()) / 32768);
+  EXPECT_LE(peakDb, -0.95) << path << ": no headroom, may be clipped";
+  EXPECT_GE(rmsDb, -22.0) << path << ": much quieter than the other words";
+  EXPECT_LE(rmsDb, -18.0) << path << ": much louder than the other words";
 }
 
 std::set<std::string> FilesWithExtension(const fs::path& folder, const std::string& ext) {
@@ -300,6 +344,7 @@ void CheckWordSet(const fs::path& root) {
     recordings.insert(*name + ".wav");
     ExpectPicture(root / "Graphics" / "Pictures" / (*name + ".png"), 512, true);
     ExpectRecording(root / "Sounds" / (*name + ".wav"), 0.2, 3.0);
+    ExpectFinishedWord(root / "Sounds" / (*name + ".wav"));
   }
   // Nothing left over from words that were renamed.
   EXPECT_EQ(FilesWithExtension(root / "Graphics" / "Pictures", ".png"), pictures);
