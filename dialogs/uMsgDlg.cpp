@@ -1,0 +1,684 @@
+#include "dialogs/uMsgDlg.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QTimer>
+#include <algorithm>
+#include <cstdlib>
+#include <set>
+
+#include "common/uData.h"
+#include "common/uTranslate.h"
+#include "dialogs/uMsgIcons.h"
+#include "expr/uInputFormat.h"
+#include "expr/uParserMsg.h"
+#include "graphics/uColor.h"
+#include "graphics/uText.h"
+#include "platform/pLocale.h"
+#include "sound/uWave.h"
+#include "storage/uFiles.h"
+
+TData* MessageList = nullptr;
+std::uint8_t ForAllMode = 0;
+TfMsgDlg* fMsgDlg = nullptr;
+QPointer<QWidget> MsgDlgMainForm;
+std::uint64_t CountdownStart = 0;
+std::uint64_t CountdownNow = 0;
+
+namespace {
+
+// Run-long pools of the history's texts; std::set keeps its elements in place.
+std::set<std::string> TextPool;
+std::set<TArgs> ArgsPool;
+std::set<TCaptions> CaptionPool;
+// Indices of the messages answered with "Use Answer for All", oldest first: the search for an
+// earlier answer walks these, not the whole history.
+std::vector<int> ForAllAnswers;
+
+TMsgDlgAnswerProvider AnswerProvider;
+
+std::uint64_t SystemTicks() { return GetTickCount32(); }
+TTickSource TickSource = SystemTicks;
+
+template <class T>
+const T* Intern(std::set<T>& Pool, const T& Value) {
+  return &*Pool.insert(Value).first;
+}
+
+// Where nobody can see a dialog, none is shown.
+bool CanShowDialogs() {
+  if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return false;
+  const QString platform = QGuiApplication::platformName();
+  return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+}
+
+// The answer to a message nobody saw: a question that can be ignored is ignored, so that no
+// retry loop spins; anything else has no answer. Logged, since nobody else learns of it.
+int UnseenAnswer(const TCaptions& Captions, const char* Why) {
+  int answer = -1;
+  for (std::size_t i = 0; i < Captions.size(); ++i)
+    if (DelAmpersands(Captions[i]) == "Ignore") answer = int(i);
+  MainLogAdd(std::string("Message not shown (") + Why + "), answered " +
+                 (answer < 0 ? std::string("nothing") : DelAmpersands(Captions[std::size_t(answer)])) + ".",
+             mlInformation);
+  return answer;
+}
+
+int LevelSound(TMessageLevel Level) {
+  switch (Level) {
+    case mlConfirmation: return 12;  // SystemQuestion
+    case mlDebug:
+    case mlInformation:
+    case mlWarning: return 4;  // SystemExclamation
+    case mlError:
+    case mlFatalError: return 2;  // SystemHand
+    default: return -1;
+  }
+}
+
+// --- Buttons: the few operations the dialog needs of them --------------------------------
+
+QPushButton* AsButton(QWidget* W) { return static_cast<QPushButton*>(W); }
+void SetButtonCaption(QWidget* Button, const std::string& Caption) {
+  AsButton(Button)->setText(QString::fromUtf8(Caption));
+}
+void SetDown(QWidget* Button, bool Down) { AsButton(Button)->setChecked(Down); }
+bool IsDown(QWidget* Button) { return AsButton(Button)->isChecked(); }
+
+constexpr int MaxLineUnits = 400;      // longer lines are measured as "too wide"
+constexpr int MaxShownUnits = 16384;   // longer texts keep their head and tail
+constexpr int MaxButtonWidth96 = 300;  // longer captions are elided
+
+}  // namespace
+
+int MessageCount() { return MessageList ? MessageList->Count() : 0; }
+
+TIgnore* MessageAt(int Index) { return MessageList ? MessageList->Item<TIgnore>(Index) : nullptr; }
+
+void SetMsgDlgTickSource(TTickSource Source) { TickSource = Source ? Source : SystemTicks; }
+std::uint64_t MsgDlgTicks() { return TickSource(); }
+
+void SetMsgDlgAnswerProvider(TMsgDlgAnswerProvider Provider) { AnswerProvider = std::move(Provider); }
+
+// --- Text -------------------------------------------------------------------------------------
+
+static void AppendVisible(std::u16string& Out, const QString& Piece) {
+  for (QChar c : Piece) {
+    const char16_t u = c.unicode();
+    if ((u < 0x20 && u != u'\n' && u != u'\t') || u == 0x7F)
+      Out += char16_t(0x2400 + (u == 0x7F ? 0x21 : u));  // the control picture of the character
+    else
+      Out += u;
+  }
+}
+
+TShownText MakeShownText(const std::string& Text, const TArgs& Args) {
+  const std::string source = Text.rfind("Error Code", 0) == 0 ? Text : Translate(Text);
+  TShownText shown;
+  std::size_t i = 0;
+  std::size_t copied = 0;
+  auto flush = [&](std::size_t end) {
+    if (end > copied) AppendVisible(shown.Text, QString::fromUtf8(source.data() + copied, qsizetype(end - copied)));
+  };
+  while ((i = source.find('%', i)) != std::string::npos) {
+    flush(i);
+    std::size_t p = i + 1;
+    int sign = 1;
+    bool digits = false;
+    std::int64_t n = 0;
+    // A decimal integer: blanks, tabs and signs before the digits, the digits up to the first
+    // other character.
+    while (p < source.size() && (source[p] == ' ' || source[p] == '\t' || source[p] == '+' || source[p] == '-')) {
+      if (source[p] == '-') sign = -sign;
+      ++p;
+    }
+    while (p < source.size() && source[p] >= '0' && source[p] <= '9') {
+      digits = true;
+      if (n < 1'000'000) n = n * 10 + (source[p] - '0');
+      ++p;
+    }
+    n *= sign;
+    // Only a number is taken as a placeholder: "50 % off" keeps its blank.
+    if (!digits) p = i + 1;
+    if (n >= 1 && n <= std::int64_t(Args.size())) {
+      shown.Text += u'\'';
+      const int start = int(shown.Text.size());
+      AppendVisible(shown.Text, QString::fromUtf8(Args[std::size_t(n - 1)]));
+      shown.Spans.push_back({int(n - 1), start, int(shown.Text.size()) - start});
+      shown.Text += u'\'';
+    } else {
+      shown.Text += u'%';
+    }
+    i = copied = p;
+  }
+  flush(source.size());
+  if (shown.Text.size() > std::size_t(MaxShownUnits)) {
+    // Head and tail: the reason is usually at the start, the file name at the end.
+    const std::size_t head = MaxShownUnits * 3 / 4, tail = MaxShownUnits / 4;
+    const std::size_t cut = shown.Text.size() - tail;
+    shown.Text = shown.Text.substr(0, head) + u" \u2026 " + shown.Text.substr(cut);
+    std::vector<TShownText::TArgSpan> spans;
+    for (auto s : shown.Spans) {
+      if (s.Start + s.Length <= int(head)) {
+        spans.push_back(s);
+      } else if (s.Start >= int(cut)) {
+        s.Start -= int(cut - head - 3);
+        spans.push_back(s);
+      }
+    }
+    shown.Spans = std::move(spans);
+  }
+  return shown;
+}
+
+TColor ArgumentColor(int I) { return MixColors(clWindowText, SpectrumColor((I * 128) % HueCount)); }
+
+std::string TimeLeftText(std::int64_t Milliseconds) {
+  const std::int64_t s = Milliseconds < 0 ? 0 : Milliseconds / 1000;
+  const std::string& sep = RegionalSettings().TimeSeparator;
+  auto two = [](std::int64_t v) { return (v < 10 ? "0" : "") + std::to_string(v); };
+  const std::int64_t h = s / 3600, m = s / 60 % 60, sec = s % 60;
+  if (h != 0) return std::to_string(h) + sep + two(m) + sep + two(sec);
+  return std::to_string(m) + sep + two(sec);
+}
+
+// --- The core -------------------------------------------------------------------------------
+
+int MsgDlgRun(const std::string& Text, const TArgs& Args, int TimeToCloseSeconds,
+              const TCaptions& Captions, TMessageLevel Level, bool RetryKind) {
+  if (MessageList == nullptr) {
+    MessageList = new TData(true);
+    MessageList->SetItemSize(sizeof(TIgnore));
+  }
+  if (ForAllMode == 1) {
+    for (auto it = ForAllAnswers.rbegin(); it != ForAllAnswers.rend(); ++it) {
+      const TIgnore* m = MessageAt(*it);
+      if (m->RetryKind == RetryKind && m->Level == Level && *m->Text == Text) return m->Answer;
+    }
+  }
+  auto* m = static_cast<TIgnore*>(MessageList->Add());
+  m->Level = Level;
+  m->RetryKind = RetryKind;
+  m->ForAll = 0;
+  m->TimeToClose = std::uint16_t(std::clamp(TimeToCloseSeconds, 0, 0xFFFF));
+  m->Answer = -1;
+  m->Text = Intern(TextPool, Text);
+  m->Args = Intern(ArgsPool, Args);
+  m->Buttons = Intern(CaptionPool, Captions);
+  m->Created = LocalNow();
+
+  if (ForAllMode == 2) return UnseenAnswer(Captions, "never show");
+  if (fMsgDlg != nullptr && fMsgDlg->Running()) {
+    fMsgDlg->PanelCount->setText(QString::number(MessageCount()));
+    return UnseenAnswer(Captions, "another message is open");
+  }
+  if (!AnswerProvider && !CanShowDialogs()) return UnseenAnswer(Captions, "no display");
+  if (const int sound = LevelSound(Level); sound >= 0) PlaySystemSound(sound);
+  ShowMsgDlg();
+  const TIgnore* shown = fMsgDlg ? MessageAt(fMsgDlg->Index()) : nullptr;
+  return shown ? shown->Answer : -1;
+}
+
+namespace {
+
+class TMsgDlgReporter final : public TMsgDlgHandler {
+ public:
+  TDlgBtn MsgDlg(const std::string& Text, const TArgs& Args, TMessageLevel Level,
+                 TDlgButtons Buttons) override {
+    TCaptions captions;
+    std::vector<TDlgBtn> values;
+    for (int b = 0; b < DlgBtnCount; ++b) {
+      if (!Buttons.Has(TDlgBtn(b))) continue;
+      captions.push_back(DlgBtnNames[std::size_t(b)]);
+      values.push_back(TDlgBtn(b));
+    }
+    const int answer = MsgDlgRun(Text, Args, 15, captions, Level, false);
+    return answer >= 0 && answer < int(values.size()) ? values[std::size_t(answer)] : mbCancel;
+  }
+  int MsgDlgCustom(const std::string& Text, const TArgs& Args, int TimeToCloseSeconds,
+                   const std::vector<std::string>& Captions, TMessageLevel Level, bool RetryQuestion) override {
+    return MsgDlgRun(Text, Args, TimeToCloseSeconds, Captions, Level, RetryQuestion);
+  }
+};
+
+TMsgDlgReporter Reporter;
+
+}  // namespace
+
+void InstallMsgDlg() { SetMsgDlgHandler(&Reporter); }
+
+void DoneMsgDlg() {
+  // Only our own handler is removed; a test's stays where it is.
+  if (TMsgDlgHandler* previous = SetMsgDlgHandler(nullptr); previous != &Reporter) SetMsgDlgHandler(previous);
+  delete fMsgDlg;
+  fMsgDlg = nullptr;
+  delete MessageList;  // the records point into the pools and own nothing themselves
+  MessageList = nullptr;
+  TextPool.clear();
+  ArgsPool.clear();
+  CaptionPool.clear();
+  ForAllAnswers.clear();
+  ForAllMode = 0;
+}
+
+void ShowMessages() {
+  if (MessageCount() == 0)
+    MsgDlg("No message found.", {}, mlInformation, {mbOK});
+  else
+    ShowMsgDlg();
+}
+
+void ShowMsgDlg() {
+  if (MessageCount() == 0) return;
+  if (!AnswerProvider && !CanShowDialogs()) return;
+  if (fMsgDlg == nullptr) fMsgDlg = new TfMsgDlg;
+  if (fMsgDlg->Running()) return;
+  fMsgDlg->Run();
+}
+
+// --- The dialog -----------------------------------------------------------------------------
+
+TfMsgDlg::TfMsgDlg() : TDForm("fMsgDlg") {
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+  FSizeable = false;
+  BuildComponents();
+  FinishCreate();
+}
+
+TfMsgDlg::~TfMsgDlg() {
+  if (fMsgDlg == this) fMsgDlg = nullptr;
+}
+
+QWidget* TfMsgDlg::MakeButton(const std::string& Name, const std::string& Caption, bool Toggle) {
+  auto* b = new QPushButton(QString::fromUtf8(Caption), this);
+  b->setObjectName(QString::fromStdString(Name));
+  b->setCheckable(Toggle);
+  b->setAutoDefault(false);
+  Watch(b);
+  return b;
+}
+
+void TfMsgDlg::Watch(QWidget* Widget) {
+  Widget->setMouseTracking(true);
+  Widget->installEventFilter(this);
+}
+
+void TfMsgDlg::BuildComponents() {
+  auto at = [](QWidget* w, int x, int y, int width, int height) {
+    w->setGeometry(ScaleToDPI(x), ScaleToDPI(y), ScaleToDPI(width), ScaleToDPI(height));
+  };
+  setMouseTracking(true);
+  Bevel1 = new QFrame(this);
+  Bevel1->setFrameStyle(QFrame::Box | QFrame::Sunken);
+  at(Bevel1, 8, 4, 145, 93);
+  Watch(Bevel1);
+  LabelMessage = new QLabel(QString::fromUtf8(Translate("Message")), this);
+  LabelMessage->setAlignment(Qt::AlignCenter);
+  at(LabelMessage, 16, 7, 129, 19);
+  Watch(LabelMessage);
+  ButtonLeft = MakeButton("ButtonLeft", "<", false);
+  at(ButtonLeft, 16, 32, 19, 19);
+  connect(AsButton(ButtonLeft), &QPushButton::clicked, this, [this] { ButtonLeftClick(0); });
+  EditIndex = new QLineEdit(this);
+  EditIndex->setObjectName("EditIndex");
+  at(EditIndex, 40, 32, 37, 21);
+  Watch(EditIndex);
+  connect(EditIndex, &QLineEdit::textChanged, this, [this] { EditIndexChange(); });
+  LabelX = new QLabel("/", this);
+  at(LabelX, 102, 35, 5, 13);
+  Watch(LabelX);
+  PanelCount = new QLineEdit(this);
+  PanelCount->setReadOnly(true);
+  PanelCount->setFocusPolicy(Qt::NoFocus);
+  at(PanelCount, 112, 32, 33, 21);
+  Watch(PanelCount);
+  ButtonRight = MakeButton("ButtonRight", ">", false);
+  at(ButtonRight, 80, 32, 19, 19);
+  connect(AsButton(ButtonRight), &QPushButton::clicked, this, [this] { ButtonLeftClick(1); });
+  ButtonExit = MakeButton("ButtonExit", "&Close Program", false);
+  at(ButtonExit, 16, 64, 129, 23);
+  connect(AsButton(ButtonExit), &QPushButton::clicked, this, [this] { ButtonExitClick(); });
+  Image = new QLabel(this);
+  at(Image, 160, 8, 32, 32);
+  Watch(Image);
+  LabelTimeLeft = new QLabel(QString::fromUtf8(Translate("Time to Close:")), this);
+  at(LabelTimeLeft, 200, 8, 73, 17);
+  Watch(LabelTimeLeft);
+  PanelTimeLeft = new QLabel(this);
+  PanelTimeLeft->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  at(PanelTimeLeft, 200, 24, 73, 17);
+  Watch(PanelTimeLeft);
+  LabelCreated = new QLabel(QString::fromUtf8(Translate("Created:")), this);
+  at(LabelCreated, 280, 8, 153, 17);
+  Watch(LabelCreated);
+  PanelCreated = new QLabel(this);
+  PanelCreated->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  at(PanelCreated, 280, 24, 153, 17);
+  Watch(PanelCreated);
+  MemoMsg = new QTextEdit(this);
+  MemoMsg->setReadOnly(true);
+  MemoMsg->setAcceptRichText(false);
+  MemoMsg->setLineWrapMode(QTextEdit::WidgetWidth);
+  at(MemoMsg, 160, 48, 273, 45);
+  Watch(MemoMsg);
+  Watch(MemoMsg->viewport());
+  ButtonAll = MakeButton("ButtonAll", "&Use Answer for All", true);
+  at(ButtonAll, 8, 103, 145, 23);
+  Timer1 = new QTimer(this);
+  // A QTimer, not a framework timer: the dialog may be opened from inside a framework timer's
+  // handler, whose idle pass does not run again until the handler returns.
+  Timer1->setInterval(1000);
+  connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+  setFixedSize(ScaleToDPI(439), ScaleToDPI(135));
+}
+
+std::vector<QWidget*> TfMsgDlg::AnswerButtons() const {
+  return {FButtons.begin(), FButtons.begin() + FButtonsShown};
+}
+
+bool TfMsgDlg::AllDown() const { return IsDown(ButtonAll); }
+void TfMsgDlg::SetAllDown(bool Down) { SetDown(ButtonAll, Down); }
+
+QWidget* TfMsgDlg::AnswerButton(int N) {
+  while (int(FButtons.size()) <= N) {
+    const int tag = int(FButtons.size());
+    QWidget* b = MakeButton("Button" + std::to_string(tag), "", false);
+    connect(AsButton(b), &QPushButton::clicked, this, [this, tag] { ButtonClick(tag); });
+    FButtons.push_back(b);
+  }
+  return FButtons[std::size_t(N)];
+}
+
+void TfMsgDlg::ShowPage(int Index) {
+  FIndex = std::clamp(Index, 0, std::max(0, MessageCount() - 1));
+  const TIgnore* m = MessageAt(FIndex);
+  if (m == nullptr) return;
+  FUpdating = true;
+  EditIndex->setText(QString::number(FIndex + 1));
+  FUpdating = false;
+  PanelCount->setText(QString::number(MessageCount()));
+  std::string created;
+  if (!RegionalDateTimeToStr(m->Created, created)) created.clear();
+  PanelCreated->setText(QString::fromUtf8(created));
+  setWindowTitle(QString::fromUtf8(Translate(MessageLevelNames[m->Level])));
+  Image->setPixmap(LevelIcon(m->Level, Image->width(), devicePixelRatio()));
+
+  const int border = FormBorder();
+  const QFontMetrics fm(MemoMsg->font());
+  const QRect work = screen() ? screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+  const int frameW = std::max(0, frameGeometry().width() - width());
+  const int frameH = std::max(0, frameGeometry().height() - height());
+  const int maxW = work.width() - 2 * frameW;
+
+  // Width: the widest line of the text, the time panels, the answer buttons.
+  ShowText(*m);
+  int w = PanelCreated->geometry().right() + 1 + border;
+  const std::u16string& text = MakeShownText(*m->Text, *m->Args).Text;
+  int lines = 1;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = std::min(text.find(u'\n', start), text.size());
+    const std::size_t length = end - start;
+    const int lineW = length > std::size_t(MaxLineUnits)
+                          ? maxW
+                          : fm.horizontalAdvance(QString::fromUtf16(text.data() + start, qsizetype(length)));
+    w = std::max(w, lineW + border + MemoMsg->x() + 4);
+    if (end == text.size()) break;
+    start = end + 1;
+    ++lines;
+  }
+  ++lines;
+
+  const TCaptions& captions = *m->Buttons;
+  const bool unanswered = m->Answer < 0;
+  FButtonsShown = int(captions.size());
+  std::vector<int> widths;
+  int b = 0;
+  for (int n = 0; n < FButtonsShown; ++n) {
+    auto* button = AsButton(AnswerButton(n));
+    const QString caption = QString::fromUtf8(Translate(captions[std::size_t(n)]));
+    const int textW = button->fontMetrics().horizontalAdvance(QString::fromUtf8(DelAmpersands(captions[std::size_t(n)])));
+    const int maxButton = ScaleToDPI(MaxButtonWidth96);
+    if (textW + ScaleToDPI(10) > maxButton) {
+      button->setText(button->fontMetrics().elidedText(caption, Qt::ElideMiddle, maxButton - ScaleToDPI(10)));
+      button->setToolTip(QString::fromUtf8(DelAmpersands(captions[std::size_t(n)])));
+    } else {
+      button->setText(caption);
+      button->setToolTip({});
+    }
+    const int bw = std::min(maxButton, std::max(ScaleToDPI(81), textW + ScaleToDPI(10)));
+    widths.push_back(bw);
+    b += bw + border;
+    button->setDefault(n == 0);
+    button->setCheckable(true);
+    button->setChecked(n == m->Answer);
+    button->setEnabled(unanswered);
+    button->show();
+    setTabOrder(n == 0 ? static_cast<QWidget*>(ButtonAll) : FButtons[std::size_t(n - 1)], button);
+  }
+  for (std::size_t n = std::size_t(FButtonsShown); n < FButtons.size(); ++n) FButtons[n]->hide();
+  w = std::max(w, MemoMsg->x() + b);
+
+  const int lineH = fm.lineSpacing();
+  int h = std::max(lines, 3) * lineH + 6;
+  const int maxLines = std::max(1, (work.height() - 2 * frameH - 128) / lineH);
+  if (h > maxLines * lineH + 6) {
+    h = maxLines * lineH + 6;
+    MemoMsg->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    w += 20;
+  } else {
+    MemoMsg->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  }
+  w = std::min(w, maxW);
+  MemoMsg->setGeometry(MemoMsg->x(), MemoMsg->y(), w - MemoMsg->x() - border, h);
+
+  const int top = MemoMsg->y() + h + border;
+  setFixedSize(w, top + ScaleToDPI(23) + border);
+  ButtonAll->move(ButtonAll->x(), top);
+  SetDown(ButtonAll, m->ForAll != 0);
+  ButtonAll->setEnabled(unanswered);
+  int x = w - b;
+  for (int n = 0; n < FButtonsShown; ++n) {
+    FButtons[std::size_t(n)]->setGeometry(x, top, widths[std::size_t(n)], ScaleToDPI(23));
+    x += widths[std::size_t(n)] + border;
+  }
+  ButtonLeft->setEnabled(FIndex > 0);
+  ButtonRight->setEnabled(FIndex + 1 < MessageCount());
+  UpdateTimeLeft();
+}
+
+void TfMsgDlg::ShowText(const TIgnore& Message) {
+  const TShownText shown = MakeShownText(*Message.Text, *Message.Args);
+  MemoMsg->setUpdatesEnabled(false);
+  MemoMsg->clear();
+  QTextCursor cursor(MemoMsg->document());
+  cursor.insertText(QString::fromStdU16String(shown.Text));
+  for (const auto& span : shown.Spans) {
+    QTextCharFormat format;
+    format.setFontWeight(QFont::Bold);
+    const std::uint32_t rgb = ColorToRGB(ArgumentColor(span.Arg));
+    format.setForeground(QColor(RedOf(rgb), GreenOf(rgb), BlueOf(rgb)));
+    cursor.setPosition(span.Start);
+    cursor.setPosition(span.Start + span.Length, QTextCursor::KeepAnchor);
+    cursor.mergeCharFormat(format);
+  }
+  MemoMsg->moveCursor(QTextCursor::Start);
+  MemoMsg->setUpdatesEnabled(true);
+}
+
+void TfMsgDlg::UpdateTimeLeft() {
+  const TIgnore* m = MessageAt(FIndex);
+  if (m == nullptr || m->TimeToClose == 0) {
+    PanelTimeLeft->clear();
+    return;
+  }
+  const std::int64_t left =
+      std::int64_t(m->TimeToClose) * 1000 - std::int64_t(TickDiff64(CountdownNow, CountdownStart)) - 1;
+  PanelTimeLeft->setText(QString::fromUtf8(TimeLeftText(left)));
+}
+
+void TfMsgDlg::Timer1Timer() {
+  CountdownNow = MsgDlgTicks();
+  UpdateTimeLeft();
+  const TIgnore* m = MessageAt(FIndex);
+  if (m != nullptr && m->TimeToClose != 0 && CountdownStart + m->TimeToClose * 1000ull < CountdownNow) CloseDialog();
+}
+
+void TfMsgDlg::RestartCountdown() {
+  CountdownNow = MsgDlgTicks();
+  CountdownStart = CountdownNow;
+  UpdateTimeLeft();
+}
+
+void TfMsgDlg::StopCountdown() { Timer1->stop(); }
+
+void TfMsgDlg::ButtonLeftClick(int Tag) {
+  if (Tag == 1) {
+    if (FIndex + 1 < MessageCount()) ShowPage(FIndex + 1);
+  } else if (FIndex > 0) {
+    ShowPage(FIndex - 1);
+  }
+}
+
+void TfMsgDlg::EditIndexChange() {
+  if (FUpdating || MessageCount() == 0) return;
+  TParserMessages messages;  // an unreadable number is no report: it keeps the page
+  const int n = StrToValI(EditIndex->text().toStdString(), true, 1, FIndex + 1, MessageCount(), 1, &messages);
+  if (n - 1 != FIndex) ShowPage(n - 1);
+}
+
+void TfMsgDlg::ButtonClick(int Tag) {
+  TIgnore* m = MessageAt(FIndex);
+  if (m == nullptr || m->Answer >= 0) return;
+  m->Answer = Tag;
+  AnswerGiven();
+}
+
+void TfMsgDlg::AnswerGiven() {
+  TIgnore* m = MessageAt(FIndex);
+  if (IsDown(ButtonAll)) {
+    m->ForAll = ForAllMode = FShiftDown ? 2 : 1;
+    ForAllAnswers.push_back(FIndex);
+  } else {
+    m->ForAll = 0;
+  }
+  m->TimeToClose = 0;
+  for (int i = 0; i < MessageCount(); ++i) {
+    if (MessageAt(i)->Answer < 0) {
+      ShowPage(i);
+      return;
+    }
+  }
+  CloseDialog();
+}
+
+void TfMsgDlg::ButtonExitClick() {
+  if (MsgDlgMainForm.isNull() || FShiftDown) std::_Exit(1);  // "Terminate": no clean-up at all
+  CloseDialog();
+  QMetaObject::invokeMethod(MsgDlgMainForm.data(), &QWidget::close, Qt::QueuedConnection);
+}
+
+void TfMsgDlg::SetShift(bool Down) {
+  if (Down == FShiftDown) return;
+  FShiftDown = Down;
+  SetButtonCaption(ButtonAll, Translate(Down ? "Never Show" : "&Use Answer for All"));
+  SetButtonCaption(ButtonExit, Translate(Down ? "Terminate" : "&Close Program"));
+}
+
+void TfMsgDlg::Run() {
+  PanelCount->setText(QString::number(MessageCount()));
+  CountdownStart = CountdownNow = MsgDlgTicks();
+  SetShift(false);
+  ShowPage(MessageCount() - 1);
+  FRunning = true;
+  Timer1->start();
+  CenterForm();
+  if (AnswerProvider) {
+    show();
+    if (!FButtons.empty() && FButtons[0]->isEnabled() && FButtonsShown > 0) FButtons[0]->setFocus();
+    AnswerProvider(*this);
+    if (FRunning) CloseDialog();
+    return;
+  }
+  setWindowModality(Qt::ApplicationModal);
+  show();
+  raise();
+  activateWindow();
+  if (FButtonsShown > 0 && FButtons[0]->isEnabled()) FButtons[0]->setFocus();
+  QEventLoop loop;
+  FLoop = &loop;
+  loop.exec(QEventLoop::DialogExec);
+  FLoop = nullptr;
+}
+
+void TfMsgDlg::CloseDialog() {
+  FRunning = false;
+  Timer1->stop();
+  hide();
+  if (FLoop != nullptr) FLoop->quit();
+}
+
+bool TfMsgDlg::eventFilter(QObject* Watched, QEvent* Event) {
+  switch (Event->type()) {
+    case QEvent::MouseMove:
+      RestartCountdown();
+      break;
+    case QEvent::MouseButtonPress:
+      if (Watched == LabelTimeLeft || Watched == PanelTimeLeft) StopCountdown();
+      break;
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+      if (static_cast<QKeyEvent*>(Event)->key() == Qt::Key_Shift) SetShift(Event->type() == QEvent::KeyPress);
+      break;
+    default:
+      break;
+  }
+  return TDForm::eventFilter(Watched, Event);
+}
+
+void TfMsgDlg::mouseMoveEvent(QMouseEvent* Event) {
+  RestartCountdown();
+  TDForm::mouseMoveEvent(Event);
+}
+
+void TfMsgDlg::mousePressEvent(QMouseEvent* Event) {
+  // A click on the dialog itself: this message no longer closes it.
+  if (TIgnore* m = MessageAt(FIndex)) m->TimeToClose = 0;
+  UpdateTimeLeft();
+  TDForm::mousePressEvent(Event);
+}
+
+void TfMsgDlg::closeEvent(QCloseEvent* Event) {
+  CloseDialog();
+  Event->accept();
+}
+
+void TfMsgDlg::hideEvent(QHideEvent* Event) {
+  Timer1->stop();
+  TDForm::hideEvent(Event);
+}
+
+void TfMsgDlg::keyPressEvent(QKeyEvent* Event) {
+  if (Event->key() == Qt::Key_Shift) SetShift(true);
+  if (Event->key() == Qt::Key_Escape) {
+    CloseDialog();
+    return;
+  }
+  TDForm::keyPressEvent(Event);
+}
+
+void TfMsgDlg::keyReleaseEvent(QKeyEvent* Event) {
+  if (Event->key() == Qt::Key_Shift) SetShift(false);
+  TDForm::keyReleaseEvent(Event);
+}
