@@ -19,6 +19,7 @@
 
 #include "common/uData.h"
 #include "common/uTranslate.h"
+#include "dialogs/uModal.h"
 #include "dialogs/uMsgIcons.h"
 #include "expr/uInputFormat.h"
 #include "expr/uParserMsg.h"
@@ -53,13 +54,6 @@ TTickSource TickSource = SystemTicks;
 template <class T>
 const T* Intern(std::set<T>& Pool, const T& Value) {
   return &*Pool.insert(Value).first;
-}
-
-// Where nobody can see a dialog, none is shown.
-bool CanShowDialogs() {
-  if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return false;
-  const QString platform = QGuiApplication::platformName();
-  return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
 }
 
 // The answer to a message nobody saw: a question that can be ignored is ignored, so that no

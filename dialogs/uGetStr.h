@@ -1,0 +1,36 @@
+// Asking for a text, with buttons that put back the current or the default text.
+#pragma once
+
+#include <string>
+
+#include "dialogs/uModal.h"
+
+class QLineEdit;
+class QPushButton;
+
+// MaxLength 0: no limit. Password shows "*" for every character. False when cancelled, and
+// Value stays as it was.
+bool GetStr(const std::string& Caption, std::string& Value, const std::string& Default, int MaxLength = 0,
+            bool Password = false);
+
+class TfGetStr : public TDModalForm {
+  Q_OBJECT
+
+ public:
+  TfGetStr();
+  ~TfGetStr() override;
+
+  QLineEdit* EditInput = nullptr;
+  QPushButton* ButtonCur = nullptr;
+  QPushButton* ButtonDef = nullptr;
+  QPushButton* ButtonOK = nullptr;
+  QPushButton* ButtonCancel = nullptr;
+
+  std::string FCurStr, FDefStr;
+
+  void Init(const std::string& Caption, const std::string& Value, const std::string& Default, int MaxLength,
+            bool Password);
+  void EditInputChange();
+};
+
+extern TfGetStr* fGetStr;
