@@ -85,7 +85,15 @@ bool ReadHeader(TPngReader& R, TPngHeader& H, bool KeepAlpha) {
         if (Alphas[K] == 0 && Clear < 0) Clear = K;
         else if (Alphas[K] != 255) ++Partial;
       }
-      if (Clear >= 0 && Partial == 0 && Clear < Colors) {
+      // The clear entry's colour stands for transparency only when no visible entry has it
+      // too; otherwise the alpha path chooses a colour the picture does not use.
+      bool Shared = false;
+      for (int K = 0; K < Colors && Clear >= 0 && Clear < Colors; ++K) {
+        const bool Visible = K >= Count || Alphas == nullptr || Alphas[K] != 0;
+        Shared |= K != Clear && Visible && Palette[K].red == Palette[Clear].red &&
+                  Palette[K].green == Palette[Clear].green && Palette[K].blue == Palette[Clear].blue;
+      }
+      if (Clear >= 0 && Partial == 0 && !Shared && Clear < Colors) {
         H.Transparency = ptColor;
         H.Color = PixelBGR(Palette[Clear].blue, Palette[Clear].green, Palette[Clear].red);
       }
@@ -164,32 +172,38 @@ std::string DecodeInto(std::string_view Stream, TDBitmap& Bitmap, bool KeepAlpha
   return {};
 }
 
-// Whether some visible pixel, composed over C, would come out as C itself.
-bool Collides(const TDBitmap& B, std::uint32_t C) {
-  const std::size_t N = std::size_t(B.Width()) * std::size_t(B.Height());
-  const auto* P = reinterpret_cast<const std::uint32_t*>(B.Block());
-  for (std::size_t K = 0; K < N; ++K) {
-    const std::uint32_t A = P[K] >> 24;
-    if (A != 0 && Compose(P[K], C, A) == C) return true;
-  }
-  return false;
-}
+// A pixel at least half opaque must never meet the transparent colour. A fainter one may: it
+// then composes to that colour within half a level and joins the transparent area, which is
+// what it nearly is. (Counting faint pixels would rule out every colour near white: a picture's
+// almost invisible fringe holds all sorts of them.)
+constexpr std::uint32_t HalfOpaque = 128;
 
 // The transparent colour of a picture with alpha: white, so that edges look as they would on a
-// white page, unless the picture itself uses it; then a near-white colour it does not use.
+// white page, unless the picture holds it; then the colour nearest to white in every channel
+// that the picture does not hold (the smallest worst-channel step, then the smallest sum).
+// Counting the 24-bit value down instead would lower blue first and give the edges a yellow
+// halo on the white board.
 std::uint32_t ChooseBackColor(const TDBitmap& B) {
-  static constexpr std::uint32_t Candidates[] = {0xFFFFFF, 0xFFFEFF, 0xFEFFFE, 0xFFFFFE, 0xFEFFFF,
-                                                 0xFFFEFE, 0xFEFEFF, 0xFEFEFE};
-  for (std::uint32_t C : Candidates)
-    if (!Collides(B, C)) return C;
   std::vector<bool> Used(std::size_t(1) << 24);
   const std::size_t N = std::size_t(B.Width()) * std::size_t(B.Height());
   const auto* P = reinterpret_cast<const std::uint32_t*>(B.Block());
   for (std::size_t K = 0; K < N; ++K)
-    if (P[K] >> 24 != 0) Used[P[K] & 0xFFFFFF] = true;
-  std::uint32_t C = 0xFFFFFF;
-  while (C > 0 && Used[C]) --C;
-  return C;
+    if (P[K] >> 24 >= HalfOpaque) Used[P[K] & 0xFFFFFF] = true;
+  // Shell D: the colours whose largest step down from white is D.
+  for (int D = 0; D < 256; ++D) {
+    int BestSum = -1;
+    std::uint32_t Best = 0;
+    for (int DR = 0; DR <= D; ++DR)
+      for (int DG = 0; DG <= D; ++DG)
+        for (int DB = DR == D || DG == D ? 0 : D; DB <= D; ++DB) {
+          const std::uint32_t C =
+              PixelBGR(std::uint8_t(255 - DB), std::uint8_t(255 - DG), std::uint8_t(255 - DR));
+          if (!Used[C] && (BestSum < 0 || DR + DG + DB < BestSum)) BestSum = DR + DG + DB, Best = C;
+        }
+    if (BestSum >= 0) return Best;
+  }
+  // The picture holds every colour; the composition moves the pixels of white by one level.
+  return 0xFFFFFF;
 }
 
 }  // namespace
@@ -216,7 +230,11 @@ void LoadPngStream(TDBitmap& Bitmap, std::string_view Stream) {
       const std::uint32_t C = ChooseBackColor(Bitmap);
       const std::size_t N = std::size_t(Bitmap.Width()) * std::size_t(Bitmap.Height());
       auto* P = reinterpret_cast<std::uint32_t*>(Bitmap.Block());
-      for (std::size_t K = 0; K < N; ++K) P[K] = Compose(P[K], C, P[K] >> 24);
+      for (std::size_t K = 0; K < N; ++K) {
+        const std::uint32_t A = P[K] >> 24;
+        P[K] = Compose(P[K], C, A);
+        if (A >= HalfOpaque && P[K] == C) P[K] ^= 1;
+      }
       Bitmap.FTransparent = true;
       Bitmap.FTransparentColor = ColorPixel(C);
       break;

@@ -408,6 +408,96 @@ TEST_F(PictureFiles, BoardPicturesLoad) {
   EXPECT_EQ(At(B, 0, 0), B.ColorToPixel(B.FTransparentColor));
 }
 
+// The transparent colour of an alpha picture that holds white is the nearest colour to white
+// in every channel that no visible pixel holds; a nearly invisible fringe does not push it away.
+TEST_F(PictureFiles, PngAlphaTransparentColourStaysNextToWhite) {
+  struct TCase {
+    const char* Name;
+    std::vector<std::uint8_t> Rows;  // RGBA, one row
+  } Cases[] = {
+      {"near-whites held", {255, 255, 255, 255, 255, 255, 254, 255, 255, 254, 255, 255, 254, 255, 255, 255, 0, 0, 0, 0}},
+      {"faint fringe", {255, 255, 255, 255, 255, 255, 254, 255, 255, 255, 253, 255, 200, 200, 200, 1, 90, 90, 90, 1,
+                        0, 0, 0, 0}},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TPngPicture P;
+    P.Width = int(C.Rows.size() / 4), P.Height = 1, P.ColorType = PNG_COLOR_TYPE_RGB_ALPHA;
+    P.Rows = C.Rows;
+    WritePng(Dir / "n.png", P);
+    TDBitmap B;
+    ASSERT_TRUE(LoadFromFile(B, Dir / "n.png"));
+    ASSERT_TRUE(B.FTransparent);
+    const std::uint32_t T = B.ColorToPixel(B.FTransparentColor);
+    for (int K = 0; K < 3; ++K) EXPECT_GE(T >> (8 * K) & 0xFF, 254u) << std::hex << T;
+    EXPECT_EQ(At(B, P.Width - 1, 0), T);
+    for (int X = 0; X < P.Width; ++X)
+      if (C.Rows[std::size_t(X) * 4 + 3] == 255) {
+        EXPECT_NE(At(B, X, 0), T) << X;
+        EXPECT_EQ(At(B, X, 0), Px(C.Rows[std::size_t(X) * 4], C.Rows[std::size_t(X) * 4 + 1], C.Rows[std::size_t(X) * 4 + 2]));
+      }
+  }
+}
+
+// Soft edges are composed over the transparent colour; on the white board that colour must be
+// white or next to it in every channel, or the edges show a tinted halo.
+TEST_F(PictureFiles, ShippedPicturesShowNoHaloOnWhite) {
+  const std::string Dir0 = std::string(LETTRINO_SOURCE_DIR) + "/content/Graphics/Pictures/";
+  for (const char* Name : {"Tucnak.png", "Pes.png", "Banan.png", "Dum.png"}) {
+    SCOPED_TRACE(Name);
+    if (!FileExists(Dir0 + Name)) GTEST_SKIP() << "no board pictures in this tree";
+    png_image Image{};
+    Image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&Image, (Dir0 + Name).c_str()));
+    Image.format = PNG_FORMAT_RGBA;
+    std::vector<std::uint8_t> Rgba(PNG_IMAGE_SIZE(Image));
+    ASSERT_TRUE(png_image_finish_read(&Image, nullptr, Rgba.data(), 0, nullptr));
+    TDBitmap B;
+    ASSERT_TRUE(LoadFromFile(B, Dir0 + Name));
+    ASSERT_EQ(B.Width(), int(Image.width));
+    TDBitmap Board;
+    Board.SetSize(B.Width(), B.Height(), clWhite);
+    Board.Bmp(0, 0, &B, ef16);
+    int Worst = 0, Soft = 0;
+    for (int Y = 0; Y < B.Height(); ++Y)
+      for (int X = 0; X < B.Width(); ++X) {
+        const std::uint8_t* S = &Rgba[(std::size_t(Y) * Image.width + std::size_t(X)) * 4];
+        Soft += S[3] != 0 && S[3] != 255;
+        for (int K = 0; K < 3; ++K) {
+          const int OverWhite = (S[K] * S[3] + 255 * (255 - S[3]) + 127) / 255;
+          const int Shown = int(At(Board, X, Y) >> (8 * (2 - K)) & 0xFF);
+          Worst = std::max(Worst, std::abs(Shown - OverWhite));
+        }
+      }
+    EXPECT_GT(Soft, 0) << "the picture has no soft edges to check";
+    EXPECT_LE(Worst, 3);
+  }
+}
+
+// A palette whose clear entry repeats the RGB of an opaque one: the opaque pixels stay.
+TEST_F(PictureFiles, PngClearPaletteEntryMatchingAnOpaqueOne) {
+  TPngPicture P;
+  P.Width = 3, P.Height = 1, P.ColorType = PNG_COLOR_TYPE_PALETTE;
+  P.Palette = {{0, 0, 0}, {0, 0, 0}, {200, 10, 10}};
+  P.Alphas = {0, 255, 255};
+  P.Rows = {0, 1, 2};
+  WritePng(Dir / "k.png", P);
+  TDBitmap B;
+  ASSERT_TRUE(LoadFromFile(B, Dir / "k.png"));
+  ASSERT_TRUE(B.FTransparent);
+  const std::uint32_t T = B.ColorToPixel(B.FTransparentColor);
+  EXPECT_EQ(At(B, 0, 0), T);
+  EXPECT_EQ(At(B, 1, 0), Px(0, 0, 0));
+  EXPECT_NE(At(B, 1, 0), T);
+  EXPECT_EQ(At(B, 2, 0), Px(200, 10, 10));
+  TDBitmap Board;
+  Board.SetSize(3, 1, clWhite);
+  Board.Bmp(0, 0, &B, ef16);
+  EXPECT_EQ(At(Board, 0, 0), Px(255, 255, 255));
+  EXPECT_EQ(At(Board, 1, 0), Px(0, 0, 0));
+  EXPECT_EQ(At(Board, 2, 0), Px(200, 10, 10));
+}
+
 // --- GIF --------------------------------------------------------------------------------------
 
 std::string GifWith(bool Transparent, bool Interlace) {
