@@ -80,6 +80,9 @@ void LoadGifStream(TDBitmap& Bitmap, std::string_view Stream) {
   const std::int64_t H = std::max<std::int64_t>(Gif->SHeight, std::int64_t(D.Top) + D.Height);
   CheckPictureSize(W, H);
   if (D.Width < 1 || D.Height < 1) Fail("GIF image is damaged.");
+  // One LZW code stands for at most 4096 pixels and takes at least one bit.
+  if (std::uint64_t(D.Width) * std::uint64_t(D.Height) / (4096 * 8) > Source.Size - Source.Pos)
+    Fail("GIF data is truncated.");
 
   std::array<std::uint32_t, 256> Palette{};
   for (int K = 0; K < Map->ColorCount && K < 256; ++K)
@@ -122,6 +125,8 @@ void LoadGifStream(TDBitmap& Bitmap, std::string_view Stream) {
   }
   if (TransparentIndex >= 0) Bitmap.UseBorderTransparency();
   else Bitmap.FTransparent = false;
+  // The rows read so far stay; the picture is reported as not loaded.
+  if (Broken) Fail(Source.Pos >= Source.Size ? std::string("GIF data is truncated.") : GifMessage(Gif->Error));
 }
 
 namespace {

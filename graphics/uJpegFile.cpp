@@ -1,7 +1,10 @@
 // JPEG through libjpeg(-turbo), fed from memory; rows are decoded straight into the surface.
 #include <cstdio>
 #include <jpeglib.h>
+#include <jerror.h>
 
+#include <algorithm>
+#include <climits>
 #include <csetjmp>
 #include <cstdlib>
 #include <vector>
@@ -16,6 +19,7 @@ struct TJpegError {
   jpeg_error_mgr Pub;
   jmp_buf Jump;
   char Message[JMSG_LENGTH_MAX];
+  bool Truncated;  // the data ended before the picture did
 };
 
 void OnExit(j_common_ptr Info) {
@@ -24,8 +28,11 @@ void OnExit(j_common_ptr Info) {
   longjmp(E->Jump, 1);
 }
 
-// Warnings about damaged data are not worth a report: the picture shows what could be read.
-void OnMessage(j_common_ptr, int) {}
+// Warnings about damaged data are not worth a report of their own: the picture shows what
+// could be read. Only the end of the data coming early is noted, to be reported afterwards.
+void OnMessage(j_common_ptr Info, int Level) {
+  if (Level < 0 && Info->err->msg_code == JWRN_JPEG_EOF) reinterpret_cast<TJpegError*>(Info->err)->Truncated = true;
+}
 
 // A progressive file may hold any number of scans, each a pass over the whole picture; real
 // encoders write about a dozen.
@@ -53,6 +60,9 @@ bool ReadHeader(TJpegReader& R, const std::uint8_t* Data, std::size_t Size) {
   if (setjmp(R.Error.Jump)) return false;
   jpeg_create_decompress(&R.Info);
   R.Created = true;
+  // What libjpeg may allocate besides the surface; beyond it, it asks for a backing store,
+  // which this build does not have, and fails.
+  R.Info.mem->max_memory_to_use = long(std::min<std::uint64_t>(WorkingMemoryBudget(), LONG_MAX));
   jpeg_mem_src(&R.Info, Data, static_cast<unsigned long>(Size));
   R.Progress.progress_monitor = OnProgress;
   R.Info.progress = &R.Progress;
@@ -61,6 +71,27 @@ bool ReadHeader(TJpegReader& R, const std::uint8_t* Data, std::size_t Size) {
   const bool Cmyk = R.Info.jpeg_color_space == JCS_CMYK || R.Info.jpeg_color_space == JCS_YCCK;
   R.Info.out_color_space = Cmyk ? JCS_CMYK : JCS_EXT_BGRX;
   return true;
+}
+
+// Refuses, before anything large is allocated, a picture whose decoder would need more than the
+// budget, and one whose file is far too short for its header's size.
+void CheckJpegClaims(const TJpegReader& R) {
+  const jpeg_decompress_struct& I = R.Info;
+  // A file of several scans is decoded through a buffer of every coefficient of the picture.
+  if (jpeg_has_multiple_scans(const_cast<j_decompress_ptr>(&I))) {
+    std::uint64_t Coefficients = 0;
+    for (int C = 0; C < I.num_components; ++C)
+      Coefficients += std::uint64_t(I.comp_info[C].width_in_blocks + I.comp_info[C].h_samp_factor) *
+                      (I.comp_info[C].height_in_blocks + I.comp_info[C].v_samp_factor) * DCTSIZE2;
+    CheckWorkingMemory(I.image_width, I.image_height, Coefficients * sizeof(JCOEF));
+  }
+  // Huffman coding spends at least one bit on each block of a scan that holds the DC terms.
+  if (!I.arith_code && I.Ss == 0) {
+    std::uint64_t Blocks = 0;
+    for (int C = 0; C < I.comps_in_scan; ++C)
+      Blocks += std::uint64_t(I.cur_comp_info[C]->width_in_blocks) * I.cur_comp_info[C]->height_in_blocks;
+    if (Blocks / 8 > I.src->bytes_in_buffer) Fail("JPEG data is truncated.");
+  }
 }
 
 bool Start(TJpegReader& R) {
@@ -103,6 +134,7 @@ void LoadJpegStream(TDBitmap& Bitmap, std::string_view Stream) {
   R.Error.Pub.emit_message = OnMessage;
   if (!ReadHeader(R, reinterpret_cast<const std::uint8_t*>(Stream.data()), Stream.size())) Fail(R.Error.Message);
   CheckPictureSize(R.Info.image_width, R.Info.image_height);
+  CheckJpegClaims(R);
   if (!Start(R)) Fail(R.Error.Message);
   if (R.Info.output_width != R.Info.image_width || R.Info.output_height != R.Info.image_height)
     Fail("JPEG size changed while decoding.");
@@ -110,6 +142,8 @@ void LoadJpegStream(TDBitmap& Bitmap, std::string_view Stream) {
   if (Bitmap.Empty()) Fail("Out of memory.");
   std::vector<std::uint8_t> Buffer(R.Info.out_color_space == JCS_CMYK ? std::size_t(R.Info.output_width) * 4 : 0);
   if (!ReadRows(R, Bitmap, Buffer.data())) Fail(R.Error.Message);
+  // The rows read so far stay; the picture is reported as not loaded.
+  if (R.Error.Truncated) Fail("JPEG data is truncated.");
 }
 
 namespace {

@@ -70,6 +70,10 @@ class TCursor {
 
 // Throws unless 1 <= Width, Height and Width * Height <= MaxPicturePixels.
 void CheckPictureSize(std::int64_t Width, std::int64_t Height);
+// Throws "too large" unless a decoder's own working memory of Bytes (beside the surface) stays
+// within the budget that the pixel cap gives the surface itself.
+void CheckWorkingMemory(std::int64_t Width, std::int64_t Height, std::uint64_t Bytes);
+std::uint64_t WorkingMemoryBudget();
 [[noreturn]] void Fail(const std::string& Message);
 
 // Byte order of stored pixels: blue, green, red, 0.

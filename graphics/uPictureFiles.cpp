@@ -50,6 +50,13 @@ void CheckPictureSize(std::int64_t Width, std::int64_t Height) {
     Fail(ReplaceArgs("Picture of %1 x %2 pixels is too large.", {std::to_string(Width), std::to_string(Height)}));
 }
 
+std::uint64_t WorkingMemoryBudget() { return MaxPicturePixels * 4; }
+
+void CheckWorkingMemory(std::int64_t Width, std::int64_t Height, std::uint64_t Bytes) {
+  if (Bytes > WorkingMemoryBudget())
+    Fail(ReplaceArgs("Picture of %1 x %2 pixels is too large.", {std::to_string(Width), std::to_string(Height)}));
+}
+
 }  // namespace pictures
 
 using namespace pictures;

@@ -57,6 +57,7 @@ struct TPngHeader {
   std::uint32_t Color;  // the one transparent colour as a stored pixel, for ptColor
   bool AlphaInFourth;   // the decoder leaves alpha in the fourth byte
   int ColorType;
+  int Passes;  // 7 for an interlaced file, else 1
 };
 
 // Reads the header and finds how transparency comes out; KeepAlpha turns any transparency into
@@ -133,16 +134,30 @@ bool SetTransforms(TPngReader& R, TPngHeader& H, bool KeepAlpha) {
   if (!H.AlphaInFourth)
     png_set_filler(R.Png, KeepAlpha ? 0xFF : 0, PNG_FILLER_AFTER);
   if (ColorType & PNG_COLOR_MASK_ALPHA && H.Transparency != ptAlpha) png_set_strip_alpha(R.Png);
-  png_set_interlace_handling(R.Png);
+  H.Passes = png_set_interlace_handling(R.Png);
   png_read_update_info(R.Png, R.Info);
   return png_get_rowbytes(R.Png, R.Info) == png_size_t(H.Width) * 4;
 }
 
-bool ReadRows(TPngReader& R, png_bytepp Rows) {
+// Row by row (each pass of an interlaced file over every row, as png_read_image does), so that
+// no array of row pointers as long as the picture is needed.
+bool ReadRows(TPngReader& R, TDBitmap& B, int Passes) {
   if (setjmp(png_jmpbuf(R.Png))) return false;
-  png_read_image(R.Png, Rows);
+  for (int Pass = 0; Pass < Passes; ++Pass)
+    for (int Y = 0; Y < B.Height(); ++Y) png_read_row(R.Png, reinterpret_cast<png_bytep>(B.ScanLine(Y)), nullptr);
   return true;
 }
+
+// Ancillary chunks that libpng knows but we never use: skipped unread, so that none of them
+// (compressed text, colour profiles) makes libpng allocate anything.
+constexpr png_byte UnusedChunks[] = "bKGD\0cHRM\0eXIf\0gAMA\0hIST\0iCCP\0iTXt\0oFFs\0pCAL\0pHYs\0sBIT\0sCAL\0"
+                                    "sPLT\0sRGB\0sTER\0tEXt\0tIME\0zTXt\0";
+
+// What libpng may allocate for one chunk; its own default build has this limit, Debian's none.
+constexpr png_alloc_size_t MaxChunkBytes = 8000000;
+
+// Deflate turns at most 1032 bytes into one.
+constexpr std::uint64_t MaxInflateRatio = 1032;
 
 void Open(TPngReader& R, std::string_view Stream) {
   R.Png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &R.Error, OnError, OnWarning);
@@ -152,6 +167,23 @@ void Open(TPngReader& R, std::string_view Stream) {
   R.Source = {reinterpret_cast<const std::uint8_t*>(Stream.data()), Stream.size(), 0};
   // Our own size limit decides; libpng's default would refuse above a million rows only.
   png_set_user_limits(R.Png, 0x7FFFFFFF, 0x7FFFFFFF);
+  png_set_chunk_malloc_max(R.Png, MaxChunkBytes);
+  png_set_chunk_cache_max(R.Png, 1000);
+  png_set_keep_unknown_chunks(R.Png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
+  png_set_keep_unknown_chunks(R.Png, PNG_HANDLE_CHUNK_NEVER, UnusedChunks, int(sizeof UnusedChunks / 5));
+  // Image data is taken in small pieces, so a file cut short still gives the rows before the cut.
+  png_set_compression_buffer_size(R.Png, 4096);
+}
+
+// Refuses, before the surface is allocated, a picture whose rows libpng would buffer beyond
+// the budget, and one whose file is far too short for the rows its header claims.
+void CheckPngClaims(const TPngReader& R, const TPngHeader& H) {
+  // libpng keeps the current and the previous row at up to 64 bits a pixel.
+  CheckWorkingMemory(H.Width, H.Height, std::uint64_t(H.Width) * 16);
+  const std::uint64_t Bits = std::uint64_t(png_get_channels(R.Png, R.Info)) * png_get_bit_depth(R.Png, R.Info);
+  const std::uint64_t RawBytes = std::uint64_t(H.Width) * H.Height * Bits / 8;
+  const std::uint64_t Left = R.Source.Size - R.Source.Pos;
+  if (RawBytes / MaxInflateRatio > Left + 64) Fail("PNG data is truncated.");
 }
 
 // Decodes the whole picture into the surface's rows. An error in the rows leaves the rows
@@ -162,13 +194,12 @@ std::string DecodeInto(std::string_view Stream, TDBitmap& Bitmap, bool KeepAlpha
   if (!ReadHeader(R, H, KeepAlpha))
     Fail(R.Error.Message[0] != 0 ? std::string(R.Error.Message) : std::string("PNG header is damaged."));
   CheckPictureSize(H.Width, H.Height);
+  CheckPngClaims(R, H);
   if (!SetTransforms(R, H, KeepAlpha))
     Fail(R.Error.Message[0] != 0 ? std::string(R.Error.Message) : std::string("PNG header is damaged."));
   Bitmap.SetSize(int(H.Width), int(H.Height), clNone);
   if (Bitmap.Empty()) Fail("Out of memory.");
-  std::vector<png_bytep> Rows(H.Height);
-  for (png_uint_32 Y = 0; Y < H.Height; ++Y) Rows[Y] = reinterpret_cast<png_bytep>(Bitmap.ScanLine(int(Y)));
-  if (!ReadRows(R, Rows.data())) return R.Error.Message[0] != 0 ? R.Error.Message : "PNG data is damaged.";
+  if (!ReadRows(R, Bitmap, H.Passes)) return R.Error.Message[0] != 0 ? R.Error.Message : "PNG data is damaged.";
   return {};
 }
 

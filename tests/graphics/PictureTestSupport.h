@@ -1,9 +1,13 @@
 // Helpers for the picture-file tests: a private folder, byte builders for little-endian
-// headers, and PNG files written with libpng directly.
+// headers, PNG files written with libpng directly or chunk by chunk, and JPEG files.
 #pragma once
 
 #include <png.h>
 #include <stdlib.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <jpeglib.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -110,6 +114,77 @@ inline void WritePng(const std::string& Name, const TPngPicture& P) {
   png_write_end(Png, Info);
   png_destroy_write_struct(&Png, &Info);
   std::fclose(F);
+}
+
+// A PNG chunk with its length and CRC.
+inline std::string PngChunk(const std::string& Type, const std::string& Data) {
+  const auto Length = std::uint32_t(Data.size());
+  TBytes B;
+  B.U8(Length >> 24).U8(Length >> 16).U8(Length >> 8).U8(Length).Raw(Type).Raw(Data);
+  const std::string Body = Type + Data;
+  const unsigned long Crc = crc32(0, reinterpret_cast<const Bytef*>(Body.data()), uInt(Body.size()));
+  B.U8(Crc >> 24).U8(Crc >> 16).U8(Crc >> 8).U8(Crc);
+  return B.S;
+}
+
+inline std::string Deflated(const std::string& Raw) {
+  uLongf Size = compressBound(uLong(Raw.size()));
+  std::string Out(Size, '\0');
+  compress2(reinterpret_cast<Bytef*>(Out.data()), &Size, reinterpret_cast<const Bytef*>(Raw.data()), uLong(Raw.size()), 9);
+  Out.resize(Size);
+  return Out;
+}
+
+// An 8-bit RGB PNG of Width x Height whose IDAT holds the filtered rows Raw, with Extra chunks
+// before it.
+inline std::string PngFile(std::uint32_t Width, std::uint32_t Height, const std::string& Raw,
+                           const std::string& Extra = "") {
+  TBytes Ihdr;
+  Ihdr.U8(Width >> 24).U8(Width >> 16).U8(Width >> 8).U8(Width);
+  Ihdr.U8(Height >> 24).U8(Height >> 16).U8(Height >> 8).U8(Height).U8(8).U8(2).U8(0).U8(0).U8(0);
+  return "\x89PNG\r\n\x1a\n" + PngChunk("IHDR", Ihdr.S) + Extra + PngChunk("IDAT", Deflated(Raw)) +
+         PngChunk("IEND", "");
+}
+
+// A JPEG of a colour ramp: baseline or progressive, chroma halved both ways or kept whole.
+inline std::string JpegFile(int W, int H, bool Progressive, bool FullChroma) {
+  std::vector<std::uint8_t> Rgb(std::size_t(W) * 3);
+  jpeg_compress_struct C{};
+  jpeg_error_mgr Err{};
+  C.err = jpeg_std_error(&Err);
+  jpeg_create_compress(&C);
+  unsigned char* Out = nullptr;
+  unsigned long Size = 0;
+  jpeg_mem_dest(&C, &Out, &Size);
+  C.image_width = JDIMENSION(W), C.image_height = JDIMENSION(H), C.input_components = 3;
+  C.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&C);
+  if (FullChroma) C.comp_info[0].h_samp_factor = C.comp_info[0].v_samp_factor = 1;
+  if (Progressive) jpeg_simple_progression(&C);
+  jpeg_start_compress(&C, TRUE);
+  while (C.next_scanline < C.image_height) {
+    const int Y = int(C.next_scanline);
+    for (int X = 0; X < W; ++X)
+      Rgb[std::size_t(X) * 3] = std::uint8_t(X * 37), Rgb[std::size_t(X) * 3 + 1] = std::uint8_t(Y * 53),
+                          Rgb[std::size_t(X) * 3 + 2] = std::uint8_t((X + Y) * 11);
+    JSAMPROW Row = Rgb.data();
+    jpeg_write_scanlines(&C, &Row, 1);
+  }
+  jpeg_finish_compress(&C);
+  jpeg_destroy_compress(&C);
+  std::string Bytes(reinterpret_cast<const char*>(Out), Size);
+  std::free(Out);
+  return Bytes;
+}
+
+// The same JPEG with its frame header claiming another size.
+inline std::string WithJpegSize(std::string Jpeg, int W, int H) {
+  for (std::size_t K = 0; K + 9 < Jpeg.size(); ++K)
+    if (std::uint8_t(Jpeg[K]) == 0xFF && (std::uint8_t(Jpeg[K + 1]) == 0xC0 || std::uint8_t(Jpeg[K + 1]) == 0xC2)) {
+      Jpeg[K + 5] = char(H >> 8), Jpeg[K + 6] = char(H), Jpeg[K + 7] = char(W >> 8), Jpeg[K + 8] = char(W);
+      break;
+    }
+  return Jpeg;
 }
 
 }  // namespace picturetest

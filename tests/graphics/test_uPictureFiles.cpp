@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+
 #include <algorithm>
 #include <cstdlib>
 #include <set>
@@ -670,6 +671,53 @@ TEST_F(PictureFiles, HugeHeadersAreRefused) {
     EXPECT_FALSE(LoadFromFile(B, Dir / C.Name));
     EXPECT_TRUE(B.Empty());
     EXPECT_TRUE(Logged(Log, "too large")) << (Log.lines.empty() ? "" : Log.lines.back().first);
+  }
+}
+
+// --- Files that claim more than they hold ------------------------------------------------------
+
+// A file of several scans needs every coefficient of the picture at once: that buffer counts
+// against the same budget as the surface. The baseline file of the same picture needs rows only.
+TEST_F(PictureFiles, ProgressiveJpegCoefficientsCountAgainstTheLimit) {
+  const std::uint64_t Saved = MaxPicturePixels;
+  MaxPicturePixels = std::uint64_t(1) << 16;
+  TDBitmap B;
+  EXPECT_NO_THROW(LoadFromStreamByExt(B, JpegFile(250, 250, false, true), "jpg"));
+  EXPECT_EQ(B.Width(), 250);
+  EXPECT_NO_THROW(LoadFromStreamByExt(B, JpegFile(250, 250, true, false), "jpg"));
+  try {
+    LoadFromStreamByExt(B, JpegFile(250, 250, true, true), "jpg");
+    ADD_FAILURE() << "loaded";
+  } catch (const EInvalidGraphic& E) {
+    EXPECT_NE(std::string(E.what()).find("too large"), std::string::npos) << E.what();
+  }
+  EXPECT_TRUE(B.Empty());
+  MaxPicturePixels = Saved;
+}
+
+// A file cut short keeps the rows it had, and the load says it failed.
+TEST_F(PictureFiles, CutFilesAreReportedAsTruncated) {
+  // Noise, so that two thirds of the file hold about two thirds of the rows.
+  TDBitmap Src;
+  Src.SetSize(64, 64, clNone);
+  std::uint32_t Seed = 12345;
+  for (int Y = 0; Y < 64; ++Y)
+    for (int X = 0; X < 64; ++X) *Src.PixelAddress(X, Y) = (Seed = Seed * 1664525 + 1013904223) >> 8;
+  for (const char* Ext : {"png", "jpg", "gif"}) {
+    SCOPED_TRACE(Ext);
+    const std::string Name = Dir / (std::string("cut.") + Ext);
+    ASSERT_TRUE(SaveToFile(Src, Name));
+    TDBitmap Full;
+    ASSERT_TRUE(LoadFromFile(Full, Name));
+    const std::string Whole = ReadFile(Name);
+    WriteFile(Name, Whole.substr(0, Whole.size() * 2 / 3));
+    Log.lines.clear();
+    TDBitmap B;
+    EXPECT_FALSE(LoadFromFile(B, Name));
+    EXPECT_TRUE(Logged(Log, "truncated")) << (Log.lines.empty() ? "" : Log.lines.back().first);
+    ASSERT_EQ(B.Width(), 64);
+    for (int Y = 0; Y < 8; ++Y)
+      for (int X = 0; X < 64; ++X) ASSERT_EQ(At(B, X, Y), At(Full, X, Y)) << X << "," << Y;
   }
 }
 
