@@ -7,7 +7,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTextCursor>
@@ -19,6 +18,9 @@
 
 #include "common/uData.h"
 #include "common/uTranslate.h"
+#include "controls/uDButton.h"
+#include "controls/uDEdit.h"
+#include "controls/uDLabel.h"
 #include "dialogs/uModal.h"
 #include "dialogs/uMsgIcons.h"
 #include "expr/uInputFormat.h"
@@ -80,18 +82,9 @@ int LevelSound(TMessageLevel Level) {
   }
 }
 
-// --- Buttons: the few operations the dialog needs of them --------------------------------
-
-QPushButton* AsButton(QWidget* W) { return static_cast<QPushButton*>(W); }
-void SetButtonCaption(QWidget* Button, const std::string& Caption) {
-  AsButton(Button)->setText(QString::fromUtf8(Caption));
-}
-void SetDown(QWidget* Button, bool Down) { AsButton(Button)->setChecked(Down); }
-bool IsDown(QWidget* Button) { return AsButton(Button)->isChecked(); }
-
 constexpr int MaxLineUnits = 400;      // longer lines are measured as "too wide"
 constexpr int MaxShownUnits = 16384;   // longer texts keep their head and tail
-constexpr int MaxButtonWidth96 = 300;  // longer captions are elided
+constexpr int MaxButtonWidth96 = 300;  // longer captions are shortened, the whole one the hint
 
 }  // namespace
 
@@ -294,13 +287,19 @@ TfMsgDlg::~TfMsgDlg() {
   if (fMsgDlg == this) fMsgDlg = nullptr;
 }
 
-QWidget* TfMsgDlg::MakeButton(const std::string& Name, const std::string& Caption, bool Toggle) {
-  auto* b = new QPushButton(QString::fromUtf8(Caption), this);
-  b->setObjectName(QString::fromStdString(Name));
-  b->setCheckable(Toggle);
-  b->setAutoDefault(false);
+TDButton* TfMsgDlg::MakeButton(const std::string& Name, const std::string& Caption) {
+  auto* b = new TDButton(Name, Caption, this);
   Watch(b);
   return b;
+}
+
+TDLabel* TfMsgDlg::MakeLabel(const std::string& Name, const std::string& Caption, bool Right) {
+  auto* l = new TDLabel(Name, Translate(Caption), this);
+  l->SetBevelOuter(bvNone);
+  l->SetTransparent(true);
+  l->SetAlignment(Right ? taRightJustify : taLeftJustify);
+  Watch(l);
+  return l;
 }
 
 void TfMsgDlg::Watch(QWidget* Widget) {
@@ -317,49 +316,44 @@ void TfMsgDlg::BuildComponents() {
   Bevel1->setFrameStyle(QFrame::Box | QFrame::Sunken);
   at(Bevel1, 8, 4, 145, 93);
   Watch(Bevel1);
-  LabelMessage = new QLabel(QString::fromUtf8(Translate("Message")), this);
-  LabelMessage->setAlignment(Qt::AlignCenter);
+  LabelMessage = MakeLabel("LabelMessage", "Message", false);
+  LabelMessage->SetAlignment(taCenter);
+  LabelMessage->SetFontShadow(1);
   at(LabelMessage, 16, 7, 129, 19);
-  Watch(LabelMessage);
-  ButtonLeft = MakeButton("ButtonLeft", "<", false);
+  ButtonLeft = MakeButton("ButtonLeft", "Left");
+  ButtonLeft->Tag = 0;
+  ButtonLeft->OnClick = [this](TDButton*) { ButtonLeftClick(0); };
   at(ButtonLeft, 16, 32, 19, 19);
-  connect(AsButton(ButtonLeft), &QPushButton::clicked, this, [this] { ButtonLeftClick(0); });
-  EditIndex = new QLineEdit(this);
-  EditIndex->setObjectName("EditIndex");
+  EditIndex = new TDEdit("EditIndex", this);
   at(EditIndex, 40, 32, 37, 21);
   Watch(EditIndex);
   connect(EditIndex, &QLineEdit::textChanged, this, [this] { EditIndexChange(); });
   LabelX = new QLabel("/", this);
   at(LabelX, 102, 35, 5, 13);
   Watch(LabelX);
-  PanelCount = new QLineEdit(this);
+  PanelCount = new TDEdit("PanelCount", this);
   PanelCount->setReadOnly(true);
   PanelCount->setFocusPolicy(Qt::NoFocus);
   at(PanelCount, 112, 32, 33, 21);
   Watch(PanelCount);
-  ButtonRight = MakeButton("ButtonRight", ">", false);
+  ButtonRight = MakeButton("ButtonRight", "Right");
+  ButtonRight->Tag = 1;
+  ButtonRight->OnClick = [this](TDButton*) { ButtonLeftClick(1); };
   at(ButtonRight, 80, 32, 19, 19);
-  connect(AsButton(ButtonRight), &QPushButton::clicked, this, [this] { ButtonLeftClick(1); });
-  ButtonExit = MakeButton("ButtonExit", "&Close Program", false);
+  ButtonExit = MakeButton("ButtonExit", "&Close Program");
+  ButtonExit->OnClick = [this](TDButton*) { ButtonExitClick(); };
   at(ButtonExit, 16, 64, 129, 23);
-  connect(AsButton(ButtonExit), &QPushButton::clicked, this, [this] { ButtonExitClick(); });
   Image = new QLabel(this);
   at(Image, 160, 8, 32, 32);
   Watch(Image);
-  LabelTimeLeft = new QLabel(QString::fromUtf8(Translate("Time to Close:")), this);
+  LabelTimeLeft = MakeLabel("LabelTimeLeft", "Time to Close:", false);
   at(LabelTimeLeft, 200, 8, 73, 17);
-  Watch(LabelTimeLeft);
-  PanelTimeLeft = new QLabel(this);
-  PanelTimeLeft->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  PanelTimeLeft = MakeLabel("PanelTimeLeft", "", true);
   at(PanelTimeLeft, 200, 24, 73, 17);
-  Watch(PanelTimeLeft);
-  LabelCreated = new QLabel(QString::fromUtf8(Translate("Created:")), this);
+  LabelCreated = MakeLabel("LabelCreated", "Created:", false);
   at(LabelCreated, 280, 8, 153, 17);
-  Watch(LabelCreated);
-  PanelCreated = new QLabel(this);
-  PanelCreated->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  PanelCreated = MakeLabel("PanelCreated", "", true);
   at(PanelCreated, 280, 24, 153, 17);
-  Watch(PanelCreated);
   MemoMsg = new QTextEdit(this);
   MemoMsg->setReadOnly(true);
   MemoMsg->setAcceptRichText(false);
@@ -367,7 +361,8 @@ void TfMsgDlg::BuildComponents() {
   at(MemoMsg, 160, 48, 273, 45);
   Watch(MemoMsg);
   Watch(MemoMsg->viewport());
-  ButtonAll = MakeButton("ButtonAll", "&Use Answer for All", true);
+  ButtonAll = MakeButton("ButtonAll", "&Use Answer for All");
+  ButtonAll->SetAutoChange(true);
   at(ButtonAll, 8, 103, 145, 23);
   Timer1 = new QTimer(this);
   // A QTimer, not a framework timer: the dialog may be opened from inside a framework timer's
@@ -377,18 +372,19 @@ void TfMsgDlg::BuildComponents() {
   setFixedSize(ScaleToDPI(439), ScaleToDPI(135));
 }
 
-std::vector<QWidget*> TfMsgDlg::AnswerButtons() const {
+std::vector<TDButton*> TfMsgDlg::AnswerButtons() const {
   return {FButtons.begin(), FButtons.begin() + FButtonsShown};
 }
 
-bool TfMsgDlg::AllDown() const { return IsDown(ButtonAll); }
-void TfMsgDlg::SetAllDown(bool Down) { SetDown(ButtonAll, Down); }
+bool TfMsgDlg::AllDown() const { return ButtonAll->Down(); }
+void TfMsgDlg::SetAllDown(bool Down) { ButtonAll->SetDown(Down); }
 
-QWidget* TfMsgDlg::AnswerButton(int N) {
+TDButton* TfMsgDlg::AnswerButton(int N) {
   while (int(FButtons.size()) <= N) {
     const int tag = int(FButtons.size());
-    QWidget* b = MakeButton("Button" + std::to_string(tag), "", false);
-    connect(AsButton(b), &QPushButton::clicked, this, [this, tag] { ButtonClick(tag); });
+    TDButton* b = MakeButton("Button" + std::to_string(tag), "");
+    b->Tag = tag;
+    b->OnClick = [this](TDButton* Sender) { ButtonClick(Sender->Tag); };
     FButtons.push_back(b);
   }
   return FButtons[std::size_t(N)];
@@ -404,7 +400,7 @@ void TfMsgDlg::ShowPage(int Index) {
   PanelCount->setText(QString::number(MessageCount()));
   std::string created;
   if (!RegionalDateTimeToStr(m->Created, created)) created.clear();
-  PanelCreated->setText(QString::fromUtf8(created));
+  PanelCreated->SetCaption(created);
   setWindowTitle(QString::fromUtf8(Translate(MessageLevelNames[m->Level])));
   Image->setPixmap(LevelIcon(m->Level, Image->width(), devicePixelRatio()));
 
@@ -440,24 +436,17 @@ void TfMsgDlg::ShowPage(int Index) {
   std::vector<int> widths;
   int b = 0;
   for (int n = 0; n < FButtonsShown; ++n) {
-    auto* button = AsButton(AnswerButton(n));
-    const QString caption = QString::fromUtf8(Translate(captions[std::size_t(n)]));
-    const int textW = button->fontMetrics().horizontalAdvance(QString::fromUtf8(DelAmpersands(captions[std::size_t(n)])));
-    const int maxButton = ScaleToDPI(MaxButtonWidth96);
-    if (textW + ScaleToDPI(10) > maxButton) {
-      button->setText(button->fontMetrics().elidedText(caption, Qt::ElideMiddle, maxButton - ScaleToDPI(10)));
-      button->setToolTip(QString::fromUtf8(DelAmpersands(captions[std::size_t(n)])));
-    } else {
-      button->setText(caption);
-      button->setToolTip({});
-    }
-    const int bw = std::min(maxButton, std::max(ScaleToDPI(81), textW + ScaleToDPI(10)));
+    TDButton* button = AnswerButton(n);
+    const std::string& caption = captions[std::size_t(n)];
+    button->SetCaption(Translate(caption));
+    const int textW = button->fontMetrics().horizontalAdvance(QString::fromUtf8(DelAmpersands(Translate(caption))));
+    const int bw = std::min(ScaleToDPI(MaxButtonWidth96), std::max(ScaleToDPI(81), textW + ScaleToDPI(10)));
     widths.push_back(bw);
     b += bw + border;
-    button->setDefault(n == 0);
-    button->setCheckable(true);
-    button->setChecked(n == m->Answer);
-    button->setEnabled(unanswered);
+    button->SetDefault(n == 0);
+    button->SetCancel(n == FButtonsShown - 1);
+    button->SetDown(n == m->Answer);
+    button->SetEnabled(unanswered);
     button->show();
     setTabOrder(n == 0 ? static_cast<QWidget*>(ButtonAll) : FButtons[std::size_t(n - 1)], button);
   }
@@ -480,15 +469,15 @@ void TfMsgDlg::ShowPage(int Index) {
   const int top = MemoMsg->y() + h + border;
   setFixedSize(w, top + ScaleToDPI(23) + border);
   ButtonAll->move(ButtonAll->x(), top);
-  SetDown(ButtonAll, m->ForAll != 0);
-  ButtonAll->setEnabled(unanswered);
+  ButtonAll->SetDown(m->ForAll != 0);
+  ButtonAll->SetEnabled(unanswered);
   int x = w - b;
   for (int n = 0; n < FButtonsShown; ++n) {
     FButtons[std::size_t(n)]->setGeometry(x, top, widths[std::size_t(n)], ScaleToDPI(23));
     x += widths[std::size_t(n)] + border;
   }
-  ButtonLeft->setEnabled(FIndex > 0);
-  ButtonRight->setEnabled(FIndex + 1 < MessageCount());
+  ButtonLeft->SetEnabled(FIndex > 0);
+  ButtonRight->SetEnabled(FIndex + 1 < MessageCount());
   UpdateTimeLeft();
 }
 
@@ -514,12 +503,12 @@ void TfMsgDlg::ShowText(const TIgnore& Message) {
 void TfMsgDlg::UpdateTimeLeft() {
   const TIgnore* m = MessageAt(FIndex);
   if (m == nullptr || m->TimeToClose == 0) {
-    PanelTimeLeft->clear();
+    PanelTimeLeft->SetCaption("");
     return;
   }
   const std::int64_t left =
       std::int64_t(m->TimeToClose) * 1000 - std::int64_t(TickDiff64(CountdownNow, CountdownStart)) - 1;
-  PanelTimeLeft->setText(QString::fromUtf8(TimeLeftText(left)));
+  PanelTimeLeft->SetCaption(TimeLeftText(left));
 }
 
 void TfMsgDlg::Timer1Timer() {
@@ -561,7 +550,7 @@ void TfMsgDlg::ButtonClick(int Tag) {
 
 void TfMsgDlg::AnswerGiven() {
   TIgnore* m = MessageAt(FIndex);
-  if (IsDown(ButtonAll)) {
+  if (ButtonAll->Down()) {
     m->ForAll = ForAllMode = FShiftDown ? 2 : 1;
     ForAllAnswers.push_back(FIndex);
   } else {
@@ -586,8 +575,8 @@ void TfMsgDlg::ButtonExitClick() {
 void TfMsgDlg::SetShift(bool Down) {
   if (Down == FShiftDown) return;
   FShiftDown = Down;
-  SetButtonCaption(ButtonAll, Translate(Down ? "Never Show" : "&Use Answer for All"));
-  SetButtonCaption(ButtonExit, Translate(Down ? "Terminate" : "&Close Program"));
+  ButtonAll->SetCaption(Translate(Down ? "Never Show" : "&Use Answer for All"));
+  ButtonExit->SetCaption(Translate(Down ? "Terminate" : "&Close Program"));
 }
 
 void TfMsgDlg::Run() {
@@ -600,7 +589,7 @@ void TfMsgDlg::Run() {
   CenterForm();
   if (AnswerProvider) {
     show();
-    if (!FButtons.empty() && FButtons[0]->isEnabled() && FButtonsShown > 0) FButtons[0]->setFocus();
+    if (FButtonsShown > 0 && FButtons[0]->Enabled()) FButtons[0]->setFocus();
     AnswerProvider(*this);
     if (FRunning) CloseDialog();
     return;
@@ -609,7 +598,7 @@ void TfMsgDlg::Run() {
   show();
   raise();
   activateWindow();
-  if (FButtonsShown > 0 && FButtons[0]->isEnabled()) FButtons[0]->setFocus();
+  if (FButtonsShown > 0 && FButtons[0]->Enabled()) FButtons[0]->setFocus();
   QEventLoop loop;
   FLoop = &loop;
   loop.exec(QEventLoop::DialogExec);

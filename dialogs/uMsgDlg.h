@@ -21,11 +21,11 @@
 class QEventLoop;
 class QFrame;
 class QLabel;
-class QLineEdit;
 class QTextEdit;
 class QTimer;
 class TData;
 class TDButton;
+class TDEdit;
 class TDLabel;
 
 using TCaptions = std::vector<std::string>;
@@ -119,25 +119,25 @@ class TfMsgDlg : public TDForm {
   ~TfMsgDlg() override;
 
   QFrame* Bevel1 = nullptr;
-  QLabel* LabelMessage = nullptr;
-  QWidget* ButtonLeft = nullptr;
-  QLineEdit* EditIndex = nullptr;
+  TDLabel* LabelMessage = nullptr;
+  TDButton* ButtonLeft = nullptr;
+  TDEdit* EditIndex = nullptr;
   QLabel* LabelX = nullptr;
-  QLineEdit* PanelCount = nullptr;
-  QWidget* ButtonRight = nullptr;
-  QWidget* ButtonExit = nullptr;
+  TDEdit* PanelCount = nullptr;
+  TDButton* ButtonRight = nullptr;
+  TDButton* ButtonExit = nullptr;
   QLabel* Image = nullptr;
-  QLabel* LabelTimeLeft = nullptr;
-  QLabel* PanelTimeLeft = nullptr;
-  QLabel* LabelCreated = nullptr;
-  QLabel* PanelCreated = nullptr;
+  TDLabel* LabelTimeLeft = nullptr;
+  TDLabel* PanelTimeLeft = nullptr;
+  TDLabel* LabelCreated = nullptr;
+  TDLabel* PanelCreated = nullptr;
   QTextEdit* MemoMsg = nullptr;
-  QWidget* ButtonAll = nullptr;
+  TDButton* ButtonAll = nullptr;
   QTimer* Timer1 = nullptr;
 
   int Index() const { return FIndex; }
   // The answer buttons in use (captions of the shown message), left to right.
-  std::vector<QWidget*> AnswerButtons() const;
+  std::vector<TDButton*> AnswerButtons() const;
   bool ShiftDown() const { return FShiftDown; }
   bool AllDown() const;
   void SetAllDown(bool Down);
@@ -176,14 +176,15 @@ class TfMsgDlg : public TDForm {
   void ShowText(const TIgnore& Message);
   void AnswerGiven();
   void EditIndexChange();
-  QWidget* MakeButton(const std::string& Name, const std::string& Caption, bool Toggle);
-  QWidget* AnswerButton(int N);
+  TDButton* MakeButton(const std::string& Name, const std::string& Caption);
+  TDLabel* MakeLabel(const std::string& Name, const std::string& Caption, bool Right);
+  TDButton* AnswerButton(int N);
 
   int FIndex = 0;
   bool FShiftDown = false;
   bool FRunning = false;
   bool FUpdating = false;
-  std::vector<QWidget*> FButtons;
+  std::vector<TDButton*> FButtons;
   int FButtonsShown = 0;
   QEventLoop* FLoop = nullptr;
 };

@@ -1,12 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <QAbstractButton>
 #include <QDir>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -20,6 +18,9 @@
 #include "AppFixture.h"
 #include "common/uData.h"
 #include "common/uTranslate.h"
+#include "controls/uDButton.h"
+#include "controls/uDEdit.h"
+#include "controls/uDLabel.h"
 #include "dialogs/uMsgDlg.h"
 #include "dialogs/uMsgIcons.h"
 #include "graphics/uColor.h"
@@ -29,7 +30,6 @@ namespace {
 
 std::u16string U(const char* Utf8) { return QString::fromUtf8(Utf8).toStdU16String(); }
 std::string Utf8(const QString& S) { return S.toStdString(); }
-QAbstractButton* B(QWidget* W) { return static_cast<QAbstractButton*>(W); }
 
 std::uint64_t HandTicks = 1'000'000;
 std::uint64_t HandClock() { return HandTicks; }
@@ -205,7 +205,7 @@ TEST_F(MsgDlgTest, EachButtonGivesItsAnswer) {
     for (std::size_t n = 0; n < shown.size(); ++n) {
       std::vector<std::string> captions;
       Provide([&](TfMsgDlg& d) {
-        for (QWidget* w : d.AnswerButtons()) captions.push_back(Utf8(B(w)->text()));
+        for (TDButton* b : d.AnswerButtons()) captions.push_back(b->Caption());
         d.ButtonClick(int(n));
       });
       EXPECT_EQ(MsgDlg("Question", {}, mlConfirmation, asked), shown[n]);
@@ -214,6 +214,21 @@ TEST_F(MsgDlgTest, EachButtonGivesItsAnswer) {
       EXPECT_EQ(MessageAt(MessageCount() - 1)->Answer, int(n));
     }
   }
+}
+
+TEST_F(MsgDlgTest, AMouseClickOnAButtonAnswers) {
+  Provide([](TfMsgDlg& d) { QTest::mouseClick(d.AnswerButtons()[1], Qt::LeftButton); });
+  EXPECT_EQ(AskQuestion("Q", {mbYes, mbNo}), mbNo);
+  // A disabled (answered) button ignores clicks.
+  Provide([](TfMsgDlg& d) {
+    d.ButtonLeftClick(0);
+    QTest::mouseClick(d.AnswerButtons()[0], Qt::LeftButton);
+    EXPECT_EQ(MessageAt(0)->Answer, 1);
+    d.ButtonLeftClick(1);
+    QTest::mouseClick(d.AnswerButtons()[0], Qt::LeftButton);
+  });
+  Information("x");
+  EXPECT_EQ(MessageAt(1)->Answer, 0);
 }
 
 TEST_F(MsgDlgTest, ClosingWithoutAnAnswerIsCancel) {
@@ -229,7 +244,8 @@ TEST_F(MsgDlgTest, TheLayoutFollowsTheButtonsAndTheText) {
   Provide([](TfMsgDlg& d) {
     const auto buttons = d.AnswerButtons();
     ASSERT_EQ(buttons.size(), 2u);
-    EXPECT_TRUE(static_cast<QPushButton*>(buttons[0])->isDefault());
+    EXPECT_TRUE(buttons[0]->Default());
+    EXPECT_TRUE(buttons[1]->Cancel());
     EXPECT_EQ(buttons[0]->height(), ScaleToDPI(23));
     EXPECT_GE(buttons[0]->width(), ScaleToDPI(81));
     // The buttons end at the right border, one border apart, on the row of "Use Answer for All".
@@ -292,8 +308,8 @@ TEST_F(MsgDlgTest, UseAnswerForAllAnswersTheSameMessageWithoutAsking) {
 TEST_F(MsgDlgTest, NeverShowStopsTheDialogButKeepsLoggingAndCollecting) {
   Provide([](TfMsgDlg& d) {
     d.SetShift(true);
-    EXPECT_EQ(Utf8(B(d.ButtonAll)->text()), "Never Show");
-    EXPECT_EQ(Utf8(B(d.ButtonExit)->text()), "Terminate");
+    EXPECT_EQ(d.ButtonAll->Caption(), "Never Show");
+    EXPECT_EQ(d.ButtonExit->Caption(), "Terminate");
     d.SetAllDown(true);
     d.ButtonClick(0);
   });
@@ -315,11 +331,11 @@ TEST_F(MsgDlgTest, ShiftRelabelsTheTwoButtonsAndReleasingRestoresThem) {
   Provide([](TfMsgDlg& d) {
     QTest::keyPress(d.MemoMsg, Qt::Key_Shift);
     EXPECT_TRUE(d.ShiftDown());
-    EXPECT_EQ(Utf8(B(d.ButtonAll)->text()), "Never Show");
+    EXPECT_EQ(d.ButtonAll->Caption(), "Never Show");
     QTest::keyRelease(d.MemoMsg, Qt::Key_Shift);
     EXPECT_FALSE(d.ShiftDown());
-    EXPECT_EQ(Utf8(B(d.ButtonAll)->text()), "&Use Answer for All");
-    EXPECT_EQ(Utf8(B(d.ButtonExit)->text()), "&Close Program");
+    EXPECT_EQ(d.ButtonAll->Caption(), "&Use Answer for All");
+    EXPECT_EQ(d.ButtonExit->Caption(), "&Close Program");
   });
   Information("x");
 }
@@ -359,20 +375,20 @@ TEST_F(MsgDlgTest, PagingShowsEarlierMessagesWithTheirAnswerDown) {
   ErrorMsg("Two");
   std::vector<std::string> seen;
   Provide([&](TfMsgDlg& d) {
-    EXPECT_FALSE(B(d.ButtonRight)->isEnabled());
+    EXPECT_FALSE(d.ButtonRight->Enabled());
     d.ButtonLeftClick(0);
     seen.push_back(Utf8(d.MemoMsg->toPlainText()));
     const auto buttons = d.AnswerButtons();
     EXPECT_EQ(Utf8(d.EditIndex->text()), "2");
     EXPECT_EQ(buttons.size(), 1u);
-    EXPECT_TRUE(B(buttons[0])->isChecked());
-    EXPECT_FALSE(buttons[0]->isEnabled());
-    EXPECT_FALSE(d.ButtonAll->isEnabled());
+    EXPECT_TRUE(buttons[0]->Down());
+    EXPECT_FALSE(buttons[0]->Enabled());
+    EXPECT_FALSE(d.ButtonAll->Enabled());
     d.ButtonLeftClick(0);
     seen.push_back(Utf8(d.MemoMsg->toPlainText()));
-    EXPECT_FALSE(B(d.AnswerButtons()[0])->isChecked());
-    EXPECT_TRUE(B(d.AnswerButtons()[1])->isChecked());
-    EXPECT_FALSE(B(d.ButtonLeft)->isEnabled());
+    EXPECT_FALSE(d.AnswerButtons()[0]->Down());
+    EXPECT_TRUE(d.AnswerButtons()[1]->Down());
+    EXPECT_FALSE(d.ButtonLeft->Enabled());
     d.ButtonLeftClick(0);  // nothing before the first
     EXPECT_EQ(d.Index(), 0);
     d.EditIndex->setText("three");  // unreadable: the page stays
@@ -406,11 +422,11 @@ TEST_F(MsgDlgTest, AnUntouchedDialogClosesAfterFifteenSeconds) {
   bool openAt15 = false;
   Provide([&](TfMsgDlg& d) {
     EXPECT_TRUE(d.Timer1->isActive());
-    left.push_back(Utf8(d.PanelTimeLeft->text()));
+    left.push_back(d.PanelTimeLeft->Caption());
     for (int s : {1, 14}) {
       HandTicks += s == 1 ? 1000 : 13000;
       d.Timer1Timer();
-      left.push_back(Utf8(d.PanelTimeLeft->text()));
+      left.push_back(d.PanelTimeLeft->Caption());
     }
     HandTicks += 1000;  // exactly 15 s: not yet past
     d.Timer1Timer();
@@ -430,7 +446,7 @@ TEST_F(MsgDlgTest, MovingTheMouseRestartsTheCountdown) {
     HandTicks += 10000;
     QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(d.MemoMsg->viewport(), &move);
-    EXPECT_EQ(Utf8(d.PanelTimeLeft->text()), "0:14");
+    EXPECT_EQ(d.PanelTimeLeft->Caption(), "0:14");
     HandTicks += 10000;
     d.Timer1Timer();
     open = d.Running();
@@ -447,7 +463,7 @@ TEST_F(MsgDlgTest, ClickingTheTimeStopsTheCountdownClickingTheDialogEndsThisMess
     EXPECT_FALSE(d.Timer1->isActive());
     QTest::mouseClick(&d, Qt::LeftButton, {}, QPoint(d.width() / 2, 2));
     EXPECT_EQ(MessageAt(0)->TimeToClose, 0);
-    EXPECT_EQ(Utf8(d.PanelTimeLeft->text()), "");
+    EXPECT_EQ(d.PanelTimeLeft->Caption(), "");
     HandTicks += 60000;
     d.Timer1Timer();
     EXPECT_TRUE(d.Running());
@@ -518,6 +534,7 @@ TEST_F(MsgDlgTest, HostileTextsShowWithoutCrashingAndFitTheScreen) {
   std::string hint;
   int width = 0;
   Provide([&](TfMsgDlg& d) {
+    d.AnswerButtons()[0]->FillFace();  // the hint is set as the face is drawn
     hint = Utf8(d.AnswerButtons()[0]->toolTip());
     width = d.AnswerButtons()[0]->width();
     d.ButtonClick(0);
