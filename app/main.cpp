@@ -6,6 +6,8 @@
 
 #include "controls/uDButton.h"
 #include "controls/uDTimer.h"
+#include "dialogs/uGetInt.h"
+#include "dialogs/uMsgDlg.h"
 #include "game/uMain.h"
 #include "platform/pQuitSignals.h"
 #include "platform/pVersionInfo.h"
@@ -31,20 +33,26 @@ int main(int argc, char** argv) {
   // The button module: its two sounds come first, so the letter sounds start at index 2; its
   // frame colours come from the application's palette.
   InitButtons();
+  // From here on every report and question reaches the message dialog.
+  InstallMsgDlg();
+  InstallValueDialogs();
 
   InitializeLog();
   CreateIniFiles();
   UseSoundOptionsFile(MainIni);
 
   auto* fMain = new TfMain;
+  MsgDlgMainForm = fMain;
   fMain->show();
   const int result = app.exec();
 
   SoundsDone();
   UseSoundOptionsFile(nullptr);
+  FreeValueDialogs();
   delete fMain;
   FreeIniFiles();
   DoneWatchedFiles();
+  DoneMsgDlg();
   DoneLog();
   return result;
 }

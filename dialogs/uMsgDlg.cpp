@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
 #include <algorithm>
@@ -406,6 +407,8 @@ void TfMsgDlg::ShowPage(int Index) {
 
   const int border = FormBorder();
   const QFontMetrics fm(MemoMsg->font());
+  // What the text widget adds around its text: frame, document margin, cursor.
+  const int pad = 2 * MemoMsg->frameWidth() + int(2 * MemoMsg->document()->documentMargin() + 0.5) + 2;
   const QRect work = screen() ? screen()->availableGeometry() : QRect(0, 0, 1024, 768);
   const int frameW = std::max(0, frameGeometry().width() - width());
   const int frameH = std::max(0, frameGeometry().height() - height());
@@ -423,7 +426,7 @@ void TfMsgDlg::ShowPage(int Index) {
     const int lineW = length > std::size_t(MaxLineUnits)
                           ? maxW
                           : fm.horizontalAdvance(QString::fromUtf16(text.data() + start, qsizetype(length)));
-    w = std::max(w, lineW + border + MemoMsg->x() + 4);
+    w = std::max(w, lineW + pad + border + MemoMsg->x());
     if (end == text.size()) break;
     start = end + 1;
     ++lines;
@@ -454,10 +457,10 @@ void TfMsgDlg::ShowPage(int Index) {
   w = std::max(w, MemoMsg->x() + b);
 
   const int lineH = fm.lineSpacing();
-  int h = std::max(lines, 3) * lineH + 6;
+  int h = std::max(lines, 3) * lineH + pad;
   const int maxLines = std::max(1, (work.height() - 2 * frameH - 128) / lineH);
-  if (h > maxLines * lineH + 6) {
-    h = maxLines * lineH + 6;
+  if (h > maxLines * lineH + pad) {
+    h = maxLines * lineH + pad;
     MemoMsg->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     w += 20;
   } else {

@@ -279,3 +279,45 @@ TEST_F(ProgramWindow, SoundsSwitchedOffInTheOptionsStaySilent) {
   const std::string options = ReadAll(root_ / "config" / "Lettrino" / "Lettrino.ini");
   EXPECT_NE(options.find("Enabled=0"), std::string::npos) << options;
 }
+
+// A missing letter table is a file error: the real message dialog asks Retry or Ignore, the
+// reason and the file name on its two lines.
+TEST_F(ProgramWindow, AMissingLetterTableAsksInTheMessageDialog) {
+  fs::remove(root_ / "prog" / "Data" / "LetterWords.csv");
+  Start();  // the first window is the dialog: the main form waits for its letter table
+  EXPECT_EQ(X("getwindowname " + window_), "Error\n");
+  TShot shot;
+  ASSERT_TRUE(WaitFor([&] {
+    shot = Shot();
+    // Drawn: the red error icon and dark text on the light face.
+    return shot.Valid() && shot.Count(0, 0, shot.width - 1, shot.height - 1, IsRed) > 50 &&
+           shot.Count(0, 0, shot.width - 1, shot.height - 1, IsBlack) > 50;
+  })) << "no dialog drawn";
+  EXPECT_GE(shot.width, 439);
+  if (const char* dir = getenv("LETTRINO_TEST_SHOTS"))
+    Capture("env DISPLAY=" + display_ + " /usr/bin/import -window " + window_ + " " + dir + "/msgdlg.png");
+  const std::string dialog = window_;
+  X("key --window " + dialog + " alt+i");  // Ignore
+  ASSERT_TRUE(WaitFor([&] {
+    const std::string name = X("getwindowname " + dialog);
+    const std::string visible = X("search --onlyvisible --pid " + std::to_string(program_));
+    return visible.find(dialog) == std::string::npos && !visible.empty();
+  })) << "the dialog did not close, or no main form followed";
+  EXPECT_EQ(Stop(), 0);
+  const std::string log = ReadAll(root_ / "config" / "Lettrino" / "Log" / "Lettrino.log");
+  EXPECT_NE(log.find("Error Code 2 - No such file or directory: "), std::string::npos) << log;
+  EXPECT_EQ(log.find("Message not shown"), std::string::npos) << log;
+}
+
+// Nobody at the screen: the dialog closes itself after its countdown and the program goes on.
+TEST_F(ProgramWindow, AnUnansweredDialogClosesItselfAfterItsCountdown) {
+  fs::remove(root_ / "prog" / "Data" / "LetterWords.csv");
+  Start();
+  const std::string dialog = window_;
+  EXPECT_EQ(X("getwindowname " + dialog), "Error\n");
+  ASSERT_TRUE(WaitFor([&] {
+    const std::string visible = X("search --onlyvisible --pid " + std::to_string(program_));
+    return visible.find(dialog) == std::string::npos && !visible.empty();
+  }, 30s)) << "the dialog stayed";
+  EXPECT_EQ(Stop(), 0);
+}
