@@ -108,6 +108,44 @@ void SDLCALL Callback(void*, Uint8* out, int len) {
   if (written < len) std::memset(out + written, Obtained.silence, std::size_t(len - written));
 }
 
+std::uint32_t Le(const std::uint8_t* P, int Bytes) {
+  std::uint32_t v = 0;
+  for (int i = Bytes - 1; i >= 0; --i) v = (v << 8) | P[i];
+  return v;
+}
+
+// The frames of a decoded image that are sound. ADPCM data ends in a whole block whose tail is
+// padding, and its "fact" chunk tells where the samples stop; a count that would cut more than
+// that tail is stale (left by an editing tool) and ignored, as is any count for other formats,
+// whose data chunk says it all.
+std::uint32_t SoundFrames(std::span<const std::uint8_t> Image, std::uint32_t Decoded) {
+  std::uint32_t tag = 0, channels = 0, blockAlign = 0, perBlock = 0, fact = 0;
+  bool haveFact = false;
+  for (std::size_t pos = 12; pos + 8 <= Image.size();) {
+    const std::uint8_t* head = Image.data() + pos;
+    const std::size_t size = Le(head + 4, 4);
+    const std::size_t body = std::min(size, Image.size() - pos - 8);
+    if (std::memcmp(head, "fmt ", 4) == 0 && body >= 16) {
+      tag = Le(head + 8, 2);
+      channels = Le(head + 10, 2);
+      blockAlign = Le(head + 20, 2);
+      if (body >= 20 && Le(head + 24, 2) >= 2) perBlock = Le(head + 26, 2);
+    } else if (std::memcmp(head, "fact", 4) == 0 && body >= 4) {
+      fact = Le(head + 8, 4);
+      haveFact = true;
+    }
+    pos += 8 + size + (size & 1);
+  }
+  if (!haveFact || fact == 0 || fact >= Decoded || channels == 0 || (tag != 2 && tag != 17)) return Decoded;
+  if (perBlock == 0) {
+    // Without the extended field: the frames a block of this size holds.
+    const std::uint32_t headerBytes = (tag == 2 ? 7 : 4) * channels;
+    if (blockAlign <= headerBytes) return Decoded;
+    perBlock = (blockAlign - headerBytes) * 2 / channels + (tag == 2 ? 2 : 1);
+  }
+  return Decoded - fact < perBlock ? fact : Decoded;
+}
+
 bool OpenDevice() {
   if (Device != 0) return true;
   if (DeviceFailed) return false;
@@ -136,7 +174,9 @@ bool OpenDevice() {
   // Images from files that lie about their sizes still play as far as their samples go.
   SDL_SetHint(SDL_HINT_WAVE_RIFF_CHUNK_SIZE, "maximum");
   SDL_SetHint(SDL_HINT_WAVE_TRUNCATION, "dropframe");
-  SDL_SetHint(SDL_HINT_WAVE_FACT_CHUNK, "truncate");
+  // The image holds the whole sound up to the end of its data; a "fact" count left behind by
+  // an editing tool, or one of 0, must not cut it short.
+  SDL_SetHint(SDL_HINT_WAVE_FACT_CHUNK, "ignore");
   return true;
 }
 
@@ -177,6 +217,10 @@ bool SoundPlayerPlay(std::span<const std::uint8_t> Image, std::string& Error) {
     return false;
   }
   v->SourceFrameBytes = int(SDL_AUDIO_BITSIZE(v->SourceFormat.format) / 8) * v->SourceFormat.channels;
+  if (v->SourceFrameBytes > 0) {
+    const std::uint32_t frameBytes = std::uint32_t(v->SourceFrameBytes);
+    v->Length = std::min(v->Length, SoundFrames(Image, v->Length / frameBytes) * frameBytes);
+  }
   const bool direct = v->SourceFormat.format == AUDIO_S16SYS && v->SourceFormat.freq == Obtained.freq &&
                       (v->SourceFormat.channels == 1 || v->SourceFormat.channels == 2);
   if (!direct) {

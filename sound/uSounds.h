@@ -79,7 +79,4 @@ void PlaySoundAt(int Index, int X, int Width);
 // The 16.16 gains of PlaySoundAt.
 void PositionGains(int X, int Width, std::int32_t& GainLeft, std::int32_t& GainRight);
 bool SoundFileExists(int Index);
-// Defined with the sounds dialog (dialogs/): registers the options (RegisterSoundOptions), then
-// shows the dialog modally with one row per registered sound.
-void ShowSoundsDialog();
 void SoundsDone();

@@ -197,11 +197,10 @@ void TWave::LoadFromSource(const TWaveSource& Source, const std::string& FileNam
     IOError(FileName, "File truncated.");
     return;
   }
-  if (std::memcmp(header, "RIFF", 4) != 0 || std::memcmp(header + 8, "WAVE", 4) != 0) {
-    // Walking the chunks of something else would only add a warning per random "chunk".
+  // A damaged or foreign header is reported, and whatever chunks follow are still used: the
+  // image gets a true header of its own (ReadData).
+  if (std::memcmp(header, "RIFF", 4) != 0 || std::memcmp(header + 8, "WAVE", 4) != 0)
     IOError(FileName, "File is not wave.");
-    return;
-  }
   if (Source.Size() != std::uint64_t(Get32(header + 4)) + 8) IOError(FileName, "Wave bytes following repaired.");
   ReadChunks(Source, 12, Source.Size(), 0, FileName);
   // A "data" chunk met before its "fmt " chunk gets its count once the sample size is known.
@@ -280,8 +279,10 @@ void TWave::ReadData(const TWaveSource& Source, std::uint64_t ChunkSizeField, st
     DataOffset = 0;
     return;
   }
-  // The image is a file of its own: its sizes must tell the truth.
+  // The image is a file of its own: its header and sizes must tell the truth.
+  std::memcpy(Image.data(), "RIFF", 4);
   Put32(Image.data() + 4, std::uint32_t(Image.size() - 8));
+  std::memcpy(Image.data() + 8, "WAVE", 4);
   Put32(Image.data() + P - 4, std::uint32_t(DataSize));
   if (Format.FormatTag == 6 || Format.FormatTag == 7) ExpandG711();
 }
@@ -295,8 +296,10 @@ void TWave::ComputeSampleCount() {
 void TWave::ExpandG711() {
   const auto& table = Format.FormatTag == 6 ? ALawTable() : MuLawTable();
   const std::uint32_t channels = std::max<std::uint32_t>(Format.Channels, 1);
-  // One byte per sample; a "fact" count larger than the data must not read past it.
-  const std::uint32_t n = std::uint32_t(std::min<std::uint64_t>(std::uint64_t(SampleCount) * channels, DataSize));
+  // One byte per sample, all the data holds: a "fact" count is a hint that editing tools leave
+  // stale, and the sound must play whole.
+  const std::uint64_t input = std::min<std::uint64_t>(DataSize, (UINT32_MAX - WaveHeaderSize) / 2);
+  const std::uint32_t n = std::uint32_t(input - input % channels);
   std::vector<std::uint8_t> expanded(WaveHeaderSize + std::size_t(n) * 2);
   const std::uint8_t* in = Image.data() + DataOffset;
   std::uint8_t* out = expanded.data() + WaveHeaderSize;
@@ -363,10 +366,10 @@ std::unique_ptr<TWave> ConvertChannels(const TWave& Source, std::uint16_t Channe
       (Channels != 1 && Channels != 2) || Source.Data() == nullptr)
     return nullptr;
   const int bytes = f.BitsPerSample / 8;
-  const std::uint64_t sourceFrames = Source.DataSize / (std::uint64_t(f.Channels) * bytes);
-  // A "fact" count beyond the data, or one that counts every channel's samples, stops at
-  // the frames that are there.
-  const std::uint32_t count = std::uint32_t(std::min<std::uint64_t>(Source.SampleCount, sourceFrames));
+  // The frames the data holds: a "fact" count beyond the data, a stale one below it, or one
+  // that counts every channel's samples would cut or overrun the copy.
+  const std::uint32_t count =
+      std::uint32_t(std::min<std::uint64_t>(Source.DataSize / (std::uint64_t(f.Channels) * bytes), UINT32_MAX));
   if (count == 0) return nullptr;
   auto out = std::make_unique<TWave>(Channels, f.SamplesPerSec, f.BitsPerSample);
   if (!out->SetSampleCount(count)) return nullptr;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 
 #include "platform/pSoundPlayer.h"
 #include "platform/pSystemSound.h"
@@ -59,6 +61,53 @@ TEST(SoundPlayer, SecondSoundCutsTheFirst) {
   ASSERT_NE(firstB, out.end());
   EXPECT_LT(out.rend() - lastA, firstB - out.begin() + 1);
   EXPECT_TRUE(std::all_of(firstB, firstB + std::ptrdiff_t(shortFrames), [](const TFrame& f) { return f.Left == -2000; }));
+}
+
+TEST(SoundPlayer, AFactCountDoesNotCutTheSound) {
+  // A stale count left by an editing tool, and a count of 0: both play every sample.
+  for (const std::uint32_t count : {10u, 0u}) {
+    TDiskCapture capture;
+    const int rate = capture.Frequency();
+    ASSERT_GT(rate, 0);
+    FakeLog log;
+    FakeDialog dialog;
+    const std::size_t frames = std::size_t(rate) / 10;
+    TBytes fact;
+    Append32(fact, count);
+    TWave w;
+    w.LoadFromMemory(Riff({Chunk("fmt ", FmtBody(1, 1, std::uint32_t(rate), 16)), Chunk("fact", fact),
+                           Chunk("data", Samples16(Constant(frames, 1234)))}),
+                     "fact.wav");
+    EXPECT_EQ(w.SampleCount, count == 0 ? frames : count);
+    w.Play();
+    EXPECT_EQ(CountFrames(capture.Finish(), 1234, 1234), frames) << "fact " << count;
+    EXPECT_TRUE(dialog.shown.empty());
+  }
+}
+
+TEST(SoundPlayer, ADPCMEndsAtItsFactCountUnlessTheCountIsStale) {
+  // The fact count trims the padding of the last block; one that would cut into the blocks
+  // before it is stale and the whole data plays.
+  std::ifstream f(Fixtures + "ms_adpcm.wav", std::ios::binary);
+  TBytes file((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  const auto fact = std::search(file.begin(), file.end(), std::begin("fact"), std::begin("fact") + 4);
+  ASSERT_NE(fact, file.end());
+  for (const std::uint32_t count : {2205u, 100u}) {
+    TDiskCapture capture;
+    const int rate = capture.Frequency();
+    FakeLog log;
+    FakeDialog dialog;
+    for (int i = 0; i < 4; ++i) *(fact + 8 + i) = std::uint8_t(count >> (8 * i));
+    TWave w;
+    w.LoadFromMemory(file, "ms.wav");
+    w.Play();
+    // 2205 frames at 22050 Hz are 0.1 s; the 3 blocks hold 3036, 100 frames are 4.5 ms.
+    const double sounding = double(CountSounding(capture.Finish())) / rate;
+    if (count == 2205)
+      EXPECT_NEAR(sounding, 0.1, 0.01);
+    else
+      EXPECT_GT(sounding, 0.1);
+  }
 }
 
 TEST(SoundPlayer, StopCutsOff) {

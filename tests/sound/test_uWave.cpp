@@ -52,17 +52,21 @@ TEST(WaveLoad, HeaderChecksReportAndGoOn) {
   const TBytes fmt = Chunk("fmt ", FmtBody(1, 1, 8000, 16));
   const Case cases[] = {
       {"shorter than a header", {'R', 'I', 'F', 'F', 0, 0}, {"File truncated.: x.wav"}, 0},
-      {"not RIFF", Riff({fmt, Chunk("data", samples)}), {}, 8},  // patched below
+      {"not WAVE", Riff({fmt, Chunk("data", samples)}), {}, 8},  // patched below
+      {"not RIFF", Riff({fmt, Chunk("data", samples)}), {}, 8},
       {"RIFF length too small", Riff({fmt, Chunk("data", samples)}, 4), {"Wave bytes following repaired.: x.wav"}, 8},
       {"RIFF length too large", Riff({fmt, Chunk("data", samples)}, 100000),
        {"Wave bytes following repaired.: x.wav"}, 8},
       {"RIFF length zero", Riff({fmt, Chunk("data", samples)}, 0), {"Wave bytes following repaired.: x.wav"}, 8},
   };
   for (Case c : cases) {
-    if (std::string(c.name) == "not RIFF") {
+    // A foreign header is reported, and the chunks behind it are still read.
+    if (std::string(c.name) == "not WAVE") {
       std::memcpy(c.bytes.data() + 8, "AVI ", 4);
       c.reports = {"File is not wave.: x.wav"};
-      c.dataSize = 0;
+    } else if (std::string(c.name) == "not RIFF") {
+      std::memcpy(c.bytes.data(), "RIFX", 4);
+      c.reports = {"File is not wave.: x.wav"};
     }
     FakeLog log;
     FakeDialog dialog;
@@ -72,6 +76,8 @@ TEST(WaveLoad, HeaderChecksReportAndGoOn) {
     if (c.dataSize != 0) {
       // The image is a wave that tells the truth about its sizes, whatever the file said.
       ASSERT_EQ(w.Image.size(), 44u + c.dataSize) << c.name;
+      EXPECT_EQ(std::string(w.Image.begin(), w.Image.begin() + 4), "RIFF") << c.name;
+      EXPECT_EQ(std::string(w.Image.begin() + 8, w.Image.begin() + 12), "WAVE") << c.name;
       EXPECT_EQ(w.Image[4] | (w.Image[5] << 8), int(w.Image.size() - 8)) << c.name;
       EXPECT_EQ(std::vector<std::uint8_t>(w.Image.begin() + 44, w.Image.end()), samples) << c.name;
     }
@@ -291,6 +297,20 @@ TEST(G711, FactCountBeyondTheDataStopsAtTheData) {
   EXPECT_EQ(w.Image.size(), 44u + 6u);
 }
 
+TEST(G711, AStaleFactCountDoesNotCutTheSound) {
+  // A tool cut or lengthened the recording and left the old count behind.
+  for (const std::uint32_t count : {0u, 1u}) {
+    FakeLog log;
+    FakeDialog dialog;
+    TBytes fact;
+    Append32(fact, count);
+    LOAD(w, Riff({Chunk("fmt ", FmtBody(7, 1, 8000, 8)), Chunk("fact", fact), Chunk("data", {0x00, 0xFF, 0x80})}));
+    EXPECT_EQ(w.SampleCount, 3u) << count;
+    ASSERT_EQ(w.Image.size(), 44u + 6u) << count;
+    EXPECT_EQ(std::int16_t(w.Data()[4] | (w.Data()[5] << 8)), MuLawTable()[0x80]) << count;
+  }
+}
+
 TEST(WaveBuild, CreateComputesTheFormat) {
   TWave w(1, 11025, 4);
   EXPECT_EQ(w.Format.FormatTag, 1);
@@ -423,6 +443,14 @@ TEST(ConvertChannels, CountStopsAtTheFramesThereAre) {
   ASSERT_TRUE(out);
   EXPECT_EQ(out->SampleCount, 2u);
   EXPECT_EQ(Values(*out), (std::vector<int>{1, 2, 3, 4}));
+}
+
+TEST(ConvertChannels, AStaleCountBelowTheDataConvertsAllOfIt) {
+  auto src = Pcm(1, 16, Samples16({1, 2, 3, 4}));
+  src->SampleCount = 1;
+  auto out = ConvertChannels(*src, 2, 65536, 65536);
+  ASSERT_TRUE(out);
+  EXPECT_EQ(Values(*out), (std::vector<int>{1, 1, 2, 2, 3, 3, 4, 4}));
 }
 
 TEST(ConvertChannels, RefusesWhatItCannotConvert) {
