@@ -122,6 +122,11 @@ bool TfMain::eventFilter(QObject* Watched, QEvent* Event) {
     Event->accept();
     return true;
   }
-  if (type == QEvent::KeyPress) KeyPressed(VirtualKeyOf(*static_cast<QKeyEvent*>(Event)));
+  // A held key is one press: the keyboard's repeats would restart the word many times a
+  // second for as long as a small hand rests on the key. They are consumed all the same.
+  if (type == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(Event);
+    if (!key->isAutoRepeat()) KeyPressed(VirtualKeyOf(*key));
+  }
   return true;
 }

@@ -34,7 +34,7 @@ class TfMain : public TDForm {
   unsigned char CurrentChar() const { return FCurrentChar; }
   const TLetterTable& Words() const { return FWords; }
   const TPictureCache& Pictures() const { return FPictures; }
-  // Key presses handled since creation (repeats included).
+  // Key presses handled since creation (a held key's repeats not counted).
   std::uint64_t KeyCount() const { return FKeyCount; }
 
  protected:

@@ -103,6 +103,36 @@ TEST_F(MainForm, TheSameKeyAgainReplaysTheSoundWithoutRefilling) {
   EXPECT_EQ(SoundPlayerLastPlayId(), plays + 2);
 }
 
+TEST_F(MainForm, AHeldKeyIsOnePressAndANewPressPlaysAgain) {
+  const auto send = [&](QEvent::Type Type, Qt::Key K, const char* Text, bool Repeat) {
+    QKeyEvent event(Type, K, Qt::NoModifier, QString::fromLatin1(Text), Repeat);
+    QApplication::sendEvent(form_->DImage, &event);
+    return event.isAccepted();
+  };
+  const std::uint64_t plays = SoundPlayerLastPlayId();
+  send(QEvent::KeyPress, Qt::Key_A, "a", false);
+  Flush();
+  EXPECT_EQ(SoundPlayerLastPlayId(), plays + 1);
+  EXPECT_FALSE(form_->DImage->NeedFill());
+  // The keyboard repeats a held key, its own and, after a second key went down and up, the
+  // first one's again: none of it plays or changes the board.
+  for (int i = 0; i < 5; ++i) {
+    send(QEvent::KeyRelease, Qt::Key_A, "a", true);
+    send(QEvent::KeyPress, Qt::Key_A, "a", true);
+  }
+  send(QEvent::KeyPress, Qt::Key_5, "5", true);
+  EXPECT_EQ(SoundPlayerLastPlayId(), plays + 1);
+  EXPECT_EQ(form_->CurrentChar(), 'A');
+  EXPECT_FALSE(form_->DImage->NeedFill());
+  EXPECT_EQ(form_->KeyCount(), 1u);
+  send(QEvent::KeyRelease, Qt::Key_A, "a", false);
+  // Let go and pressed again: the word again, as every new press.
+  send(QEvent::KeyPress, Qt::Key_A, "a", false);
+  EXPECT_EQ(SoundPlayerLastPlayId(), plays + 2);
+  send(QEvent::KeyPress, Qt::Key_5, "5", false);
+  EXPECT_EQ(form_->CurrentChar(), '5');
+}
+
 TEST_F(MainForm, KeysThatWouldCloseOrOpenTheMenuAreConsumed) {
   Key(Qt::Key_F4, Qt::AltModifier);
   EXPECT_EQ(form_->KeyCount(), 2u);  // Alt, then F4
