@@ -420,8 +420,12 @@ void TDImage::RepeatStep() {
   }
   UpdateScrollBars();
   FHotArea = HitTest(FPressX, FPressY);
-  // Paging stops when the thumb reaches the pressed point.
-  if (FHotArea != FPressedArea) FRepeatTimer.stop();
+  // Paging stops when the thumb reaches the pressed point, and nothing is shown pressed any
+  // more, although the button is still down.
+  if (FHotArea != FPressedArea) {
+    FRepeatTimer.stop();
+    FPressedArea = haNone;
+  }
   Invalidate();
 }
 

@@ -105,7 +105,12 @@ void TDTimer::SetEventStep(TEventStep Value) {
 
 void TDTimer::SetActiveOnly(bool Value) {
   FActiveOnly = Value;
-  if (Value && FRunning && !ApplicationActive()) Suspend();
+  if (!FRunning) return;
+  if (Value && !ApplicationActive())
+    Suspend();
+  else if (!Value && FSuspended)
+    // Nothing else would wake it: activation resumes only timers that pause while inactive.
+    Resume();
 }
 
 void TDTimer::UpdateStep() {

@@ -148,9 +148,28 @@ TEST(ImageMouse, PagingStopsWhenTheThumbReachesThePointer) {
   const int stopped = t.image.OffsetY();
   EXPECT_GE(t.image.VThumbEnd(), point.y());
   EXPECT_LE(t.image.VThumbStart(), point.y());
+  EXPECT_EQ(t.image.PressedArea(), haNone) << "released with the repeat, not with the button";
   QTest::mouseRelease(&t.image, Qt::LeftButton, Qt::NoModifier, point);
   EXPECT_EQ(t.image.OffsetY(), stopped);
   EXPECT_EQ(t.image.PressedArea(), haNone);
+}
+
+TEST(ImageMouse, APageThatReachesTheThumbAtOnceLeavesNothingPressed) {
+  TImageCase t(200, 100, 200, 2000);
+  // Just below the thumb: the first page moves the thumb over the pointer.
+  const QPoint point(195, t.image.VThumbEnd() + 1);
+  ASSERT_EQ(t.image.HitTest(point.x(), point.y()), haPageDown);
+  QTest::mousePress(&t.image, Qt::LeftButton, Qt::NoModifier, point);
+  EXPECT_EQ(t.image.OffsetY(), t.image.VisibleHeight());
+  ASSERT_EQ(t.image.HitTest(point.x(), point.y()), haVThumb);
+  EXPECT_EQ(t.image.PressedArea(), haNone);
+  // Drawn released: the page track below the thumb as after the release, not highlighted.
+  t.image.OnFill = [](TDImage* Sender) { Sender->Bitmap().Clear(0xFFFFFF, ef16); };
+  t.image.FillBitmap();
+  const std::uint32_t below = t.image.Bitmap().GetPixel(195, t.image.VThumbEnd() + 2) & 0xFFFFFF;
+  QTest::mouseRelease(&t.image, Qt::LeftButton, Qt::NoModifier, point);
+  t.image.FillBitmap();
+  EXPECT_EQ(below, t.image.Bitmap().GetPixel(195, t.image.VThumbEnd() + 2) & 0xFFFFFF);
 }
 
 TEST(ImageKeys, ScrollByLinePageHomeAndEnd) {

@@ -169,6 +169,28 @@ TEST_F(TimerTest, ActiveOnlyPausesWhileInactiveAndResumesOneStepLater) {
   EXPECT_EQ(events, 1);
 }
 
+TEST_F(TimerTest, ActiveOnlySwitchedOffWhileSuspendedRunsOnOneStepLater) {
+  TDTimer timer;
+  int events = 0;
+  timer.OnTimer = [&](TDTimer*) { ++events; };
+  timer.SetInterval(100);
+  timer.SetActiveOnly(true);
+  timer.Loaded();
+  timer.ApplicationActivated(false);
+  FakeNow += 500;
+  Pass();
+  ASSERT_EQ(events, 0);
+  timer.SetActiveOnly(false);
+  EXPECT_FALSE(timer.Suspended());
+  FakeNow += 80;
+  Pass();
+  EXPECT_EQ(events, 1);
+  FakeNow += 100;
+  Pass();
+  EXPECT_EQ(events, 2);
+  EXPECT_EQ(timer.Missed(), 0u);
+}
+
 TEST_F(TimerTest, LastTimerGoneTakesTheIdleTimerWithIt) {
   {
     TDTimer a, b;
