@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <malloc.h>
 
+#include "app/uCommandLine.h"
 #include "controls/uDButton.h"
 #include "controls/uDTimer.h"
 #include "dialogs/uGetInt.h"
@@ -38,6 +39,16 @@ int main(int argc, char** argv) {
   InstallValueDialogs();
 
   InitializeLog();
+  // The arguments that Qt left (it takes its own, such as -platform), executed through the
+  // parameters registered so far: the logging level.
+  {
+    const TLogParameter& log = LogParameter();
+    const std::vector<TParameter> parameters = {
+        {log.Name, log.Description, [&log](const std::string& Value, int) { log.Handler(Value); }}};
+    std::vector<std::string> args;
+    for (const QString& arg : QCoreApplication::arguments()) args.push_back(arg.toStdString());
+    ExecuteCommandLine(parameters, JoinCommandLine(args));
+  }
   CreateIniFiles();
   UseSoundOptionsFile(MainIni);
 

@@ -152,10 +152,12 @@ class ProgramWindow : public ::testing::Test {
     return Capture("env DISPLAY=" + display_ + " /usr/bin/xdotool " + args + " 2>/dev/null");
   }
 
-  void Start() {
+  void Start(const std::vector<std::string>& Args = {}) {
     fs::create_directories(root_ / "run");
     fs::permissions(root_ / "run", fs::perms::owner_all);
-    program_ = Spawn({(root_ / "prog" / "lettrino").string()}, Environment());
+    std::vector<std::string> command = {(root_ / "prog" / "lettrino").string()};
+    command.insert(command.end(), Args.begin(), Args.end());
+    program_ = Spawn(command, Environment());
     ASSERT_GT(program_, 0);
     ASSERT_TRUE(WaitFor([&] {
       window_ = X("search --onlyvisible --pid " + std::to_string(program_));
@@ -320,4 +322,21 @@ TEST_F(ProgramWindow, AnUnansweredDialogClosesItselfAfterItsCountdown) {
     return visible.find(dialog) == std::string::npos && !visible.empty();
   }, 30s)) << "the dialog stayed";
   EXPECT_EQ(Stop(), 0);
+}
+
+TEST_F(ProgramWindow, TheLoggingLevelComesFromTheCommandLine) {
+  const auto run = [&](const std::vector<std::string>& Args) {
+    fs::remove_all(root_ / "config" / "Lettrino" / "Log");
+    Start(Args);
+    EXPECT_EQ(Stop(), 0);
+    return ReadAll(root_ / "config" / "Lettrino" / "Log" / "Lettrino.log");
+  };
+  // Every file the program opens is a debug trace, dropped at the default level.
+  const std::string plain = run({});
+  EXPECT_NE(plain.find("\tI\tStarted"), std::string::npos) << plain;
+  EXPECT_EQ(plain.find("\tD\t"), std::string::npos) << plain;
+
+  const std::string debug = run({"-Log=Debug"});
+  EXPECT_NE(debug.find("\tI\tReading command line: "), std::string::npos) << debug;
+  EXPECT_NE(debug.find("\tD\tOpening for "), std::string::npos) << debug;
 }
