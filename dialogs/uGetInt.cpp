@@ -4,13 +4,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <algorithm>
 #include <limits>
 
 #include "common/uTranslate.h"
+#include "controls/uDButton.h"
 #include "dialogs/uGetStr.h"
 #include "dialogs/uGetTime.h"
 #include "dialogs/uUpDown.h"
@@ -37,12 +37,7 @@ TfGetInt::TfGetInt() : TDModalForm("fGetInt"), FMessages(std::make_unique<TParse
   auto at = [](QWidget* w, int x, int y, int width, int height) {
     w->setGeometry(ScaleToDPI(x), ScaleToDPI(y), ScaleToDPI(width), ScaleToDPI(height));
   };
-  auto button = [this](const char* name, const char* caption) {
-    auto* b = new QPushButton(T(caption), this);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-  };
+  auto button = [this](const char* name, const char* caption) { return new TDButton(name, Translate(caption), this); };
   LabelValue = new QLabel(T("&Value"), this);
   at(LabelValue, 8, 8, 100, 15);
   EditInput = new QLineEdit(this);
@@ -60,10 +55,10 @@ TfGetInt::TfGetInt() : TDModalForm("fGetInt"), FMessages(std::make_unique<TParse
   ButtonDef = button("ButtonDef", "&Def");
   ButtonMax = button("ButtonMax", "M&ax");
   int x = 8;
-  for (QPushButton* b : {ButtonMin, ButtonCur, ButtonDef, ButtonMax}) {
+  for (TDButton* b : {ButtonMin, ButtonCur, ButtonDef, ButtonMax}) {
     at(b, x, 52, 48, 18);
     x += 52;
-    connect(b, &QPushButton::clicked, this, [this, b] { ButtonValueClick(b); });
+    b->OnClick = [this, b](TDButton*) { ButtonValueClick(b); };
   }
   EditError = new QPlainTextEdit(this);
   EditError->setReadOnly(true);
@@ -81,8 +76,9 @@ TfGetInt::TfGetInt() : TDModalForm("fGetInt"), FMessages(std::make_unique<TParse
   LabelMax->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   at(LabelMax, 173, 143, 150, 13);
   ButtonOk = button("ButtonOk", "&OK");
-  ButtonOk->setDefault(true);
+  ButtonOk->SetDefault(true);
   ButtonCancel = button("ButtonCancel", "&Cancel");
+  ButtonCancel->SetCancel(true);
   ButtonApply = button("ButtonApply", "&Apply");
   ButtonApply->hide();
   at(ButtonCancel, 335 - 8 - 75, 193 - 8 - 23, 75, 23);
@@ -92,8 +88,8 @@ TfGetInt::TfGetInt() : TDModalForm("fGetInt"), FMessages(std::make_unique<TParse
   connect(EditInput, &QLineEdit::textChanged, this, [this] { EditInputChange(); });
   connect(TrackBar, &QSlider::valueChanged, this, [this] { TrackBarChange(); });
   UpDown->OnClick = [this](TUpDown*, bool Up) { UpDownClick(Up); };
-  connect(ButtonOk, &QPushButton::clicked, this, [this] { ButtonOkClick(); });
-  connect(ButtonCancel, &QPushButton::clicked, this, [this] { ButtonCancelClick(); });
+  ButtonOk->OnClick = [this](TDButton*) { ButtonOkClick(); };
+  ButtonCancel->OnClick = [this](TDButton*) { ButtonCancelClick(); };
   FinishCreate();
 }
 
@@ -104,7 +100,7 @@ TfGetInt::~TfGetInt() {
 void TfGetInt::Init(const std::string& Caption, std::int64_t Value, std::int64_t Min, std::int64_t Default,
                     std::int64_t Max, TOnValue OnValue) {
   FOnValue = std::move(OnValue);
-  ButtonApply->setEnabled(static_cast<bool>(FOnValue));
+  ButtonApply->SetEnabled(static_cast<bool>(FOnValue));
   if (Max < Min) Max = Min;
   FMin = Min;
   FMax = Max;
@@ -133,10 +129,10 @@ void TfGetInt::Init(const std::string& Caption, std::int64_t Value, std::int64_t
 }
 
 void TfGetInt::UpdateButtons() {
-  ButtonMin->setEnabled(FNow != FMin);
-  ButtonCur->setEnabled(FNow != FCur);
-  ButtonDef->setEnabled(FNow != FDef);
-  ButtonMax->setEnabled(FNow != FMax);
+  ButtonMin->SetEnabled(FNow != FMin);
+  ButtonCur->SetEnabled(FNow != FCur);
+  ButtonDef->SetEnabled(FNow != FDef);
+  ButtonMax->SetEnabled(FNow != FMax);
   LabelNow->setText(QString::number(FNow));
 }
 
@@ -175,7 +171,7 @@ void TfGetInt::TrackBarChange() {
   Notify();
 }
 
-void TfGetInt::ButtonValueClick(QPushButton* Sender) {
+void TfGetInt::ButtonValueClick(TDButton* Sender) {
   FNow = Sender == ButtonMin ? FMin : Sender == ButtonCur ? FCur : Sender == ButtonDef ? FDef : FMax;
   UpdateTrackBar();
   UpdateEdit();

@@ -1,10 +1,10 @@
 #include "dialogs/uGetStr.h"
 
 #include <QLineEdit>
-#include <QPushButton>
 #include <limits>
 
 #include "common/uTranslate.h"
+#include "controls/uDButton.h"
 #include "graphics/uText.h"
 
 TfGetStr* fGetStr = nullptr;
@@ -15,12 +15,7 @@ TfGetStr::TfGetStr() : TDModalForm("fGetStr") {
   auto at = [](QWidget* w, int x, int y, int width, int height) {
     w->setGeometry(ScaleToDPI(x), ScaleToDPI(y), ScaleToDPI(width), ScaleToDPI(height));
   };
-  auto button = [this](const char* name, const char* caption) {
-    auto* b = new QPushButton(QString::fromUtf8(Translate(caption)), this);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-  };
+  auto button = [this](const char* name, const char* caption) { return new TDButton(name, Translate(caption), this); };
   EditInput = new QLineEdit(this);
   EditInput->setObjectName("EditInput");
   at(EditInput, 8, 8, 250, 21);
@@ -29,16 +24,17 @@ TfGetStr::TfGetStr() : TDModalForm("fGetStr") {
   at(ButtonCur, 8, 37, 48, 18);
   at(ButtonDef, 60, 37, 48, 18);
   ButtonOK = button("ButtonOK", "&OK");
-  ButtonOK->setDefault(true);
+  ButtonOK->SetDefault(true);
   ButtonCancel = button("ButtonCancel", "&Cancel");
+  ButtonCancel->SetCancel(true);
   at(ButtonOK, 266 - 16 - 150, 105 - 8 - 23, 75, 23);
   at(ButtonCancel, 266 - 8 - 75, 105 - 8 - 23, 75, 23);
   setFixedSize(ScaleToDPI(266), ScaleToDPI(105));
   connect(EditInput, &QLineEdit::textChanged, this, [this] { EditInputChange(); });
-  connect(ButtonCur, &QPushButton::clicked, this, [this] { EditInput->setText(QString::fromUtf8(FCurStr)); });
-  connect(ButtonDef, &QPushButton::clicked, this, [this] { EditInput->setText(QString::fromUtf8(FDefStr)); });
-  connect(ButtonOK, &QPushButton::clicked, this, [this] { SetModalResult(mrOk); });
-  connect(ButtonCancel, &QPushButton::clicked, this, [this] { SetModalResult(mrCancel); });
+  ButtonCur->OnClick = [this](TDButton*) { EditInput->setText(QString::fromUtf8(FCurStr)); };
+  ButtonDef->OnClick = [this](TDButton*) { EditInput->setText(QString::fromUtf8(FDefStr)); };
+  ButtonOK->OnClick = [this](TDButton*) { SetModalResult(mrOk); };
+  ButtonCancel->OnClick = [this](TDButton*) { SetModalResult(mrCancel); };
   FinishCreate();
 }
 
@@ -63,8 +59,8 @@ void TfGetStr::Init(const std::string& Caption, const std::string& Value, const 
 
 void TfGetStr::EditInputChange() {
   const std::string text = EditInput->text().toStdString();
-  ButtonCur->setEnabled(text != FCurStr);
-  ButtonDef->setEnabled(text != FDefStr);
+  ButtonCur->SetEnabled(text != FCurStr);
+  ButtonDef->SetEnabled(text != FDefStr);
 }
 
 bool GetStr(const std::string& Caption, std::string& Value, const std::string& Default, int MaxLength,

@@ -6,7 +6,7 @@
 #include "dialogs/uModal.h"
 
 class QLineEdit;
-class QPushButton;
+class TDButton;
 
 // MaxLength 0: no limit. Password shows "*" for every character. False when cancelled, and
 // Value stays as it was.
@@ -21,10 +21,10 @@ class TfGetStr : public TDModalForm {
   ~TfGetStr() override;
 
   QLineEdit* EditInput = nullptr;
-  QPushButton* ButtonCur = nullptr;
-  QPushButton* ButtonDef = nullptr;
-  QPushButton* ButtonOK = nullptr;
-  QPushButton* ButtonCancel = nullptr;
+  TDButton* ButtonCur = nullptr;
+  TDButton* ButtonDef = nullptr;
+  TDButton* ButtonOK = nullptr;
+  TDButton* ButtonCancel = nullptr;
 
   std::string FCurStr, FDefStr;
 

@@ -3,13 +3,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <algorithm>
 #include <limits>
 
 #include "common/uTranslate.h"
+#include "controls/uDButton.h"
 #include "dialogs/uUpDown.h"
 #include "expr/uInputFormat.h"
 #include "expr/uOutputFormat.h"
@@ -31,12 +31,7 @@ TfGetTime::TfGetTime() : TDModalForm("fGetTime"), FMessages(std::make_unique<TPa
   auto at = [](QWidget* w, int x, int y, int width, int height) {
     w->setGeometry(ScaleToDPI(x), ScaleToDPI(y), ScaleToDPI(width), ScaleToDPI(height));
   };
-  auto button = [this](const char* name, const char* caption) {
-    auto* b = new QPushButton(QString::fromUtf8(Translate(caption)), this);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-  };
+  auto button = [this](const char* name, const char* caption) { return new TDButton(name, Translate(caption), this); };
   EditInput = new QLineEdit(this);
   EditInput->setObjectName("EditInput");
   EditInput->setMaxLength(15);
@@ -46,10 +41,10 @@ TfGetTime::TfGetTime() : TDModalForm("fGetTime"), FMessages(std::make_unique<TPa
   ButtonDef = button("ButtonDef", "&Def");
   ButtonMax = button("ButtonMax", "&Max");
   int x = 150;
-  for (QPushButton* b : {ButtonMin, ButtonCur, ButtonDef, ButtonMax}) {
+  for (TDButton* b : {ButtonMin, ButtonCur, ButtonDef, ButtonMax}) {
     at(b, x, 10, 48, 18);
     x += 52;
-    connect(b, &QPushButton::clicked, this, [this, b] { ButtonValueClick(b); });
+    b->OnClick = [this, b](TDButton*) { ButtonValueClick(b); };
   }
   EditError = new QPlainTextEdit(this);
   EditError->setReadOnly(true);
@@ -91,16 +86,17 @@ TfGetTime::TfGetTime() : TDModalForm("fGetTime"), FMessages(std::make_unique<TPa
   TrackBarD->setPageStep(10);
   TrackBarD->setTickInterval(10);
   ButtonOk = button("ButtonOk", "&OK");
-  ButtonOk->setDefault(true);
+  ButtonOk->SetDefault(true);
   ButtonCancel = button("ButtonCancel", "&Cancel");
+  ButtonCancel->SetCancel(true);
   ButtonApply = button("ButtonApply", "&Apply");
   ButtonApply->hide();
   at(ButtonOk, 362 - 16 - 150, 283 - 8 - 23, 75, 23);
   at(ButtonCancel, 362 - 8 - 75, 283 - 8 - 23, 75, 23);
   setFixedSize(ScaleToDPI(362), ScaleToDPI(283));
   connect(EditInput, &QLineEdit::textChanged, this, [this] { EditInputChange(); });
-  connect(ButtonOk, &QPushButton::clicked, this, [this] { ButtonOkClick(); });
-  connect(ButtonCancel, &QPushButton::clicked, this, [this] { ButtonCancelClick(); });
+  ButtonOk->OnClick = [this](TDButton*) { ButtonOkClick(); };
+  ButtonCancel->OnClick = [this](TDButton*) { ButtonCancelClick(); };
   FinishCreate();
 }
 
@@ -111,7 +107,7 @@ TfGetTime::~TfGetTime() {
 void TfGetTime::Init(const std::string& Caption, std::int64_t Value, std::int64_t Min, std::int64_t Default,
                      std::int64_t Max, TOnValue OnValue) {
   FOnValue = std::move(OnValue);
-  ButtonApply->setEnabled(static_cast<bool>(FOnValue));
+  ButtonApply->SetEnabled(static_cast<bool>(FOnValue));
   if (Max < Min) Max = Min;
   FMin = Min;
   FMax = Max;
@@ -147,10 +143,10 @@ void TfGetTime::Init(const std::string& Caption, std::int64_t Value, std::int64_
 }
 
 void TfGetTime::UpdateButtons() {
-  ButtonMin->setEnabled(FNow != FMin);
-  ButtonCur->setEnabled(FNow != FCur);
-  ButtonDef->setEnabled(FNow != FDef);
-  ButtonMax->setEnabled(FNow != FMax);
+  ButtonMin->SetEnabled(FNow != FMin);
+  ButtonCur->SetEnabled(FNow != FCur);
+  ButtonDef->SetEnabled(FNow != FDef);
+  ButtonMax->SetEnabled(FNow != FMax);
   LabelH->setText(QString::number(FNow / Hour));
   LabelM->setText(QString::number(FNow / Minute % 60));
   LabelS->setText(QString::number(FNow / Second % 60));
@@ -197,7 +193,7 @@ void TfGetTime::TrackBarChange() {
   Notify();
 }
 
-void TfGetTime::ButtonValueClick(QPushButton* Sender) {
+void TfGetTime::ButtonValueClick(TDButton* Sender) {
   FNow = Sender == ButtonMin ? FMin : Sender == ButtonCur ? FCur : Sender == ButtonDef ? FDef : FMax;
   UpdateTrackBars();
   UpdateEdit();

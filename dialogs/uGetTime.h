@@ -10,7 +10,7 @@
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
-class QPushButton;
+class TDButton;
 class QSlider;
 class TParserMessages;
 class TUpDown;
@@ -26,10 +26,10 @@ class TfGetTime : public TDModalForm {
   ~TfGetTime() override;
 
   QLineEdit* EditInput = nullptr;
-  QPushButton* ButtonMin = nullptr;
-  QPushButton* ButtonCur = nullptr;
-  QPushButton* ButtonDef = nullptr;
-  QPushButton* ButtonMax = nullptr;
+  TDButton* ButtonMin = nullptr;
+  TDButton* ButtonCur = nullptr;
+  TDButton* ButtonDef = nullptr;
+  TDButton* ButtonMax = nullptr;
   QPlainTextEdit* EditError = nullptr;
   QSlider* TrackBarH = nullptr;
   QSlider* TrackBarM = nullptr;
@@ -43,9 +43,9 @@ class TfGetTime : public TDModalForm {
   TUpDown* SpinButtonM = nullptr;
   TUpDown* SpinButtonS = nullptr;
   TUpDown* SpinButtonD = nullptr;
-  QPushButton* ButtonOk = nullptr;
-  QPushButton* ButtonCancel = nullptr;
-  QPushButton* ButtonApply = nullptr;
+  TDButton* ButtonOk = nullptr;
+  TDButton* ButtonCancel = nullptr;
+  TDButton* ButtonApply = nullptr;
 
   std::int64_t FMin = 0, FCur = 0, FDef = 0, FMax = 0, FNow = 0;
   TOnValue FOnValue;
@@ -54,7 +54,7 @@ class TfGetTime : public TDModalForm {
             std::int64_t Max, TOnValue OnValue);
   void EditInputChange();
   void TrackBarChange();
-  void ButtonValueClick(QPushButton* Sender);
+  void ButtonValueClick(TDButton* Sender);
   void SpinClick(TUpDown* Sender, bool Up);
   void ButtonOkClick();
   void ButtonCancelClick();

@@ -3,12 +3,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QSlider>
 #include <QTest>
 #include <filesystem>
 
 #include "../support/fakes.h"
+#include "controls/uDButton.h"
 #include "AppFixture.h"
 #include "dialogs/uGetInt.h"
 #include "dialogs/uGetStr.h"
@@ -70,11 +70,11 @@ TEST_F(ValueDialogTest, NumberOpensClampedWithConsistentLimits) {
       edit = Text(d.EditInput);
       labelMax = d.LabelMax->text().toStdString();
       now = d.LabelNow->text().toStdString();
-      minEnabled = d.ButtonMin->isEnabled();
-      curEnabled = d.ButtonCur->isEnabled();
+      minEnabled = d.ButtonMin->Enabled();
+      curEnabled = d.ButtonCur->Enabled();
       EXPECT_EQ(d.TrackBar->value(), c.cur);
       EXPECT_EQ(d.EditError->toPlainText(), "");
-      d.ButtonOk->click();
+      d.ButtonOk->Click();
     });
     std::int64_t value = c.value;
     EXPECT_TRUE(GetNumber("&Number", value, c.min, c.def, c.max));
@@ -100,14 +100,14 @@ TEST_F(ValueDialogTest, TypingReadsExpressionsAndListsMessages) {
     d.EditInput->setText("1000");
     EXPECT_EQ(d.FNow, 200);  // the maximum
     EXPECT_NE(d.EditError->toPlainText().indexOf("1000"), -1) << d.EditError->toPlainText().toStdString();
-    EXPECT_FALSE(d.ButtonMax->isEnabled());
+    EXPECT_FALSE(d.ButtonMax->Enabled());
     d.EditInput->setText("");
     EXPECT_EQ(d.FNow, 200);  // empty keeps the last value
     d.EditInput->setText("nonsense");
     EXPECT_NE(d.EditError->toPlainText(), "");
     d.EditInput->setText("7");
     EXPECT_EQ(d.EditError->toPlainText(), "");
-    d.ButtonOk->click();
+    d.ButtonOk->Click();
   });
   std::int64_t value = 5;
   EXPECT_TRUE(GetNumber("N", value, 0, 5, 200));
@@ -117,27 +117,27 @@ TEST_F(ValueDialogTest, TypingReadsExpressionsAndListsMessages) {
 TEST_F(ValueDialogTest, ButtonsTrackBarAndUpDownKeepTheControlsInStep) {
   Person([](TDModalForm& f) {
     auto& d = IntForm(f);
-    d.ButtonMax->click();
+    d.ButtonMax->Click();
     EXPECT_EQ(d.FNow, 10);
     EXPECT_EQ(Text(d.EditInput), "10");
     EXPECT_EQ(d.TrackBar->value(), 10);
     d.UpDownClick(true);  // already at the maximum
     EXPECT_EQ(d.FNow, 10);
-    d.ButtonMin->click();
+    d.ButtonMin->Click();
     d.UpDownClick(false);
     EXPECT_EQ(d.FNow, -10);
     d.UpDownClick(true);
     EXPECT_EQ(d.FNow, -9);
-    EXPECT_TRUE(d.ButtonMin->isEnabled());
-    d.ButtonDef->click();
+    EXPECT_TRUE(d.ButtonMin->Enabled());
+    d.ButtonDef->Click();
     EXPECT_EQ(d.FNow, 3);
-    EXPECT_FALSE(d.ButtonDef->isEnabled());
+    EXPECT_FALSE(d.ButtonDef->Enabled());
     d.TrackBar->setValue(-4);
     EXPECT_EQ(d.FNow, -4);
     EXPECT_EQ(Text(d.EditInput), "-4");
-    d.ButtonCur->click();
+    d.ButtonCur->Click();
     EXPECT_EQ(d.FNow, 1);
-    d.ButtonCancel->click();
+    d.ButtonCancel->Click();
   });
   int value = 1;
   EXPECT_FALSE(GetNumber("N", value, -10, 3, 10));  // the 32-bit form
@@ -149,9 +149,9 @@ TEST_F(ValueDialogTest, ATrackBarCoversHugeRangesWithoutOverflow) {
     auto& d = IntForm(f);
     EXPECT_EQ(d.TrackBar->maximum(), 2147483647);
     EXPECT_EQ(d.TrackBar->pageStep(), (1073741823 + 19) / 20);
-    d.ButtonMax->click();
+    d.ButtonMax->Click();
     EXPECT_EQ(d.TrackBar->value(), 2147483647);
-    d.ButtonOk->click();
+    d.ButtonOk->Click();
   });
   std::int64_t value = 0;
   EXPECT_TRUE(GetNumber("N", value, 0, 0, std::int64_t(1) << 40));
@@ -163,7 +163,7 @@ TEST_F(ValueDialogTest, ModelessDeliversEveryChangeAndCancelRestores) {
   std::int64_t value = 4;
   EXPECT_TRUE(GetNumber("Live", value, 0, 0, 9, [&](std::int64_t v) { heard.push_back(v); }));
   EXPECT_EQ(heard, (std::vector<std::int64_t>{4}));  // the initial value at once
-  EXPECT_TRUE(fGetInt->ButtonApply->isEnabled());
+  EXPECT_TRUE(fGetInt->ButtonApply->Enabled());
   fGetInt->EditInput->setText("6");
   fGetInt->UpDownClick(true);
   fGetInt->ButtonCancelClick();
@@ -195,7 +195,7 @@ TEST_F(ValueDialogTest, JpegQualityIsAskedAndCancelWritesNothing) {
     EXPECT_EQ(d.FMax, 100);
     EXPECT_EQ(d.FDef, 90);
     d.EditInput->setText("250");
-    d.ButtonCancel->click();
+    d.ButtonCancel->Click();
   });
   int quality = 75;
   EXPECT_FALSE(SaveToFileEx(bitmap, file, quality));
@@ -205,7 +205,7 @@ TEST_F(ValueDialogTest, JpegQualityIsAskedAndCancelWritesNothing) {
 
   Person([](TDModalForm& f) {
     IntForm(f).EditInput->setText("50");
-    IntForm(f).ButtonOk->click();
+    IntForm(f).ButtonOk->Click();
   });
   EXPECT_TRUE(SaveToFileEx(bitmap, file, quality));
   EXPECT_EQ(quality, 50);
@@ -231,11 +231,11 @@ TEST_F(ValueDialogTest, TimeReadsSecondsAndShowsHoursOnlyWhenThere) {
     EXPECT_EQ(d.TrackBarS->value(), 40);
     EXPECT_EQ(d.LabelH->text(), "1");
     EXPECT_EQ(d.LabelM->text(), "6");
-    d.ButtonMax->click();
+    d.ButtonMax->Click();
     EXPECT_EQ(Text(d.EditInput), "2:00:00");
     d.TrackBarS->setValue(5);  // beyond the maximum: clamped
     EXPECT_EQ(d.FNow, 7200000);
-    d.ButtonMin->click();
+    d.ButtonMin->Click();
     d.SpinClick(d.SpinButtonS, false);  // down near Min stops at Min
     EXPECT_EQ(d.FNow, 500);
     d.SpinClick(d.SpinButtonS, true);
@@ -245,7 +245,7 @@ TEST_F(ValueDialogTest, TimeReadsSecondsAndShowsHoursOnlyWhenThere) {
     d.SpinClick(d.SpinButtonH, true);  // would pass Max: Max
     EXPECT_EQ(d.FNow, 7200000);
     d.EditInput->setText("90");
-    d.ButtonOk->click();
+    d.ButtonOk->Click();
   });
   std::uint32_t value = 90000;
   EXPECT_TRUE(GetTime("Time", value, 500, 60000, 7200000));
@@ -260,7 +260,7 @@ TEST_F(ValueDialogTest, ShortTimesUseFinerTrackBars) {
     EXPECT_EQ(d.TrackBarD->minimum(), 100);
     EXPECT_EQ(d.TrackBarD->maximum(), 900);
     EXPECT_EQ(d.FCur, 900);  // Value above Max
-    d.ButtonCancel->click();
+    d.ButtonCancel->Click();
   });
   std::uint32_t value = 5000;
   EXPECT_FALSE(GetTime("Short", value, 100, 300, 900));
@@ -273,15 +273,15 @@ TEST_F(ValueDialogTest, TextWithCurrentAndDefaultButtons) {
   Person([](TDModalForm& f) {
     auto& d = StrForm(f);
     EXPECT_EQ(d.EditInput->echoMode(), QLineEdit::Normal);
-    EXPECT_FALSE(d.ButtonCur->isEnabled());
-    EXPECT_TRUE(d.ButtonDef->isEnabled());
+    EXPECT_FALSE(d.ButtonCur->Enabled());
+    EXPECT_TRUE(d.ButtonDef->Enabled());
     d.EditInput->setText(QString(20000, 'x'));
     EXPECT_EQ(d.EditInput->text().size(), 20000);
-    EXPECT_TRUE(d.ButtonCur->isEnabled());
-    d.ButtonDef->click();
+    EXPECT_TRUE(d.ButtonCur->Enabled());
+    d.ButtonDef->Click();
     EXPECT_EQ(Text(d.EditInput), "default");
-    EXPECT_FALSE(d.ButtonDef->isEnabled());
-    d.ButtonOK->click();
+    EXPECT_FALSE(d.ButtonDef->Enabled());
+    d.ButtonOK->Click();
   });
   std::string value = "now";
   EXPECT_TRUE(GetStr("Name", value, "default"));
