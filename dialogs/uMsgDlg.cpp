@@ -415,17 +415,25 @@ void TfMsgDlg::ShowPage(int Index) {
   const int maxW = work.width() - 2 * frameW;
 
   // Width: the widest line of the text, the time panels, the answer buttons.
-  ShowText(*m);
+  const TShownText shown = MakeShownText(*m->Text, *m->Args);
+  ShowText(shown);
   int w = PanelCreated->geometry().right() + 1 + border;
-  const std::u16string& text = MakeShownText(*m->Text, *m->Args).Text;
+  const std::u16string& text = shown.Text;
+  QFont boldFont = MemoMsg->font();
+  boldFont.setBold(true);
+  const QFontMetrics bold(boldFont);  // a line with an argument is measured as if all bold
   int lines = 1;
   std::size_t start = 0;
   for (;;) {
     const std::size_t end = std::min(text.find(u'\n', start), text.size());
     const std::size_t length = end - start;
-    const int lineW = length > std::size_t(MaxLineUnits)
-                          ? maxW
-                          : fm.horizontalAdvance(QString::fromUtf16(text.data() + start, qsizetype(length)));
+    const bool hasArg = std::any_of(shown.Spans.begin(), shown.Spans.end(), [&](const TShownText::TArgSpan& a) {
+      return a.Start < int(end) && a.Start + a.Length > int(start);
+    });
+    const QString line = QString::fromUtf16(text.data() + start, qsizetype(length));
+    const int lineW = length > std::size_t(MaxLineUnits) ? maxW
+                      : hasArg                           ? bold.horizontalAdvance(line)
+                                                         : fm.horizontalAdvance(line);
     w = std::max(w, lineW + pad + border + MemoMsg->x());
     if (end == text.size()) break;
     start = end + 1;
@@ -484,8 +492,7 @@ void TfMsgDlg::ShowPage(int Index) {
   UpdateTimeLeft();
 }
 
-void TfMsgDlg::ShowText(const TIgnore& Message) {
-  const TShownText shown = MakeShownText(*Message.Text, *Message.Args);
+void TfMsgDlg::ShowText(const TShownText& shown) {
   MemoMsg->setUpdatesEnabled(false);
   MemoMsg->clear();
   QTextCursor cursor(MemoMsg->document());

@@ -173,7 +173,7 @@ class TfMsgDlg : public TDForm {
  private:
   void BuildComponents();
   void Watch(QWidget* Widget);
-  void ShowText(const TIgnore& Message);
+  void ShowText(const TShownText& Shown);
   void AnswerGiven();
   void EditIndexChange();
   TDButton* MakeButton(const std::string& Name, const std::string& Caption);

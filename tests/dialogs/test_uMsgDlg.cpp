@@ -9,7 +9,9 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QTextEdit>
 #include <QTimer>
 #include <fstream>
@@ -260,6 +262,21 @@ TEST_F(MsgDlgTest, TheLayoutFollowsTheButtonsAndTheText) {
     d.ButtonClick(0);
   });
   AskQuestion("Line one\nLine two 'arg'", {mbYes, mbNo});
+}
+
+TEST_F(MsgDlgTest, ALongBoldFileNameKeepsToItsOwnLine) {
+  int lines = 0;
+  Provide([&](TfMsgDlg& d) {
+    QTextDocument* doc = d.MemoMsg->document();
+    doc->setTextWidth(d.MemoMsg->viewport()->width());
+    lines = doc->documentLayout()->documentSize().height() > 0 ? 0 : -1;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) lines += b.layout()->lineCount();
+    EXPECT_EQ(d.MemoMsg->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+    d.ButtonClick(1);
+  });
+  IOErrorRetry("/home/someone/program/Data/LetterWords_WWWWWWWWWW.csv",
+               "Error Code 2 - No such file or directory");
+  EXPECT_EQ(lines, 2);
 }
 
 TEST_F(MsgDlgTest, ArgumentsAreBoldAndColouredTheLogHasQuotesOnly) {
