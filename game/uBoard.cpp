@@ -88,14 +88,6 @@ TRect PictureRect(const TDBitmap& Board, const TDBitmap& Picture) {
   return {x, y, x + Picture.Width() - 1, y + Picture.Height() - 1};
 }
 
-TRect CaptionArea(const TDBitmap& Board) {
-  const TRect r = CaptionRect(Board);
-  // The rim's offset is a twentieth of the height, which is at most 7/8 of the box width; a few
-  // pixels more for glyphs that reach past their cell.
-  const int d = RoundDiv(std::max(4, 7 * (r.Right - r.Left) / 8), 20) + 4;
-  return {r.Left - d, r.Top - d, r.Right + d, r.Bottom + d};
-}
-
 std::string CaptionText(unsigned char C, const TLetterTable& Words) {
   if (C == 0) return BoardPrompt;
   if (const std::string& word = Words.Word(C); !word.empty()) return UpperCaseCz(word);
@@ -104,18 +96,28 @@ std::string CaptionText(unsigned char C, const TLetterTable& Words) {
 
 TRect CaptionExtent(const TDBitmap& Board, TCanvas& Canvas, unsigned char C, const TLetterTable& Words) {
   const std::string text = CaptionText(C, Words);
-  // Line breaks of its own would make it several lines: the whole box then.
-  if (text.find_first_of("\r\n") != std::string::npos) return CaptionArea(Board);
   const TRect r = CaptionRect(Board);
   Canvas.Font.Style = fsBold;
   Canvas.Font.Name = "Arial";
   FitCaptionHeight(text, Canvas, r);
-  // Fitted, the caption is one line of the box's width: one text cell high, plus the rim and
-  // room for accents and glyphs that reach past their cell.
-  const int cy = Canvas.TextExtent(text).cy;
+  const TTextSize line = Canvas.TextExtent(text);
+  // Room for the rim and for accents and glyphs that reach past their cell.
   const int d = std::abs(RoundDiv(Canvas.Font.Height, 20));
-  const int m = d + 4 + cy / 4;
-  return {r.Left - m, r.Top - m, r.Right + m, std::min(r.Bottom, r.Top + cy) + m};
+  const int m = d + 4 + line.cy / 4;
+  int bottom;
+  if (text.find_first_of("\r\n") != std::string::npos) {
+    // Line breaks of its own: as many lines as it holds, whatever the box.
+    bottom = Board.Height() - 1;
+  } else if (line.cx <= r.Right - r.Left && line.cy <= r.Bottom - r.Top) {
+    // Fitted, the caption is one line of the box's width, one text cell high.
+    bottom = r.Top + line.cy + m;
+  } else {
+    // Not even the smallest height fits it: wrapped into as many lines as the box holds (one
+    // at least), each shortened to the box's width.
+    const int lineHeight = std::max(1, Canvas.TextHeight("W"));
+    bottom = r.Top + std::max(1, (r.Bottom - r.Top) / lineHeight) * lineHeight + m;
+  }
+  return {r.Left - m, r.Top - m, r.Right + m, bottom};
 }
 
 void DrawBoard(TDBitmap& Board, TCanvas& Canvas, unsigned char CurrentChar, const TLetterTable& Words,

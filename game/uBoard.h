@@ -31,9 +31,6 @@ const TDBitmap& BoardPicture(TPictureCache& Pictures, unsigned char C, const TLe
                              const TDBitmap& Board);
 // Where Picture lands on Board (centred); an empty rectangle (Right < Left) for an empty one.
 TRect PictureRect(const TDBitmap& Board, const TDBitmap& Picture);
-// A rectangle that holds every pixel a caption can touch: the caption box with room for the
-// red rim at the largest height the box allows.
-TRect CaptionArea(const TDBitmap& Board);
 
 // The caption of C: the prompt for #0, else the word upper-cased, else the character itself.
 std::string CaptionText(unsigned char C, const TLetterTable& Words);

@@ -182,6 +182,30 @@ TEST_F(MainForm, ThePlacementIsStoredAtExitAndRestoredAtStart) {
   EXPECT_EQ(form_->y(), 44);
 }
 
+TEST_F(MainForm, NarrowBoardsShowNoOldCaptionAfterAKey) {
+  // The caption wraps when no height fits it in one line; every line of the old one must go.
+  for (const int width : {45, 60, 80}) {
+    form_->resize(width, 300 + form_->menuBar()->sizeHint().height());
+    Flush();
+    ASSERT_EQ(form_->DImage->width(), width);
+    for (Qt::Key k : {Qt::Key_C, Qt::Key_W, Qt::Key_A, Qt::Key_E, Qt::Key_W, Qt::Key_Q}) {
+      QTest::keyClick(form_->DImage, k);
+      QApplication::processEvents();
+      QApplication::processEvents();
+      // What the window shows against the board as a full refill draws it.
+      auto* screen = dynamic_cast<QImage*>(form_->backingStore()->paintDevice());
+      ASSERT_NE(screen, nullptr);
+      const QPoint at = form_->DImage->mapTo(form_.get(), QPoint(0, 0));
+      const TDBitmap& b = form_->DImage->Bitmap();
+      int stale = 0;
+      for (int y = 0; y < b.Height(); ++y)
+        for (int x = 0; x < b.Width(); ++x)
+          stale += (screen->pixel(at.x() + x, at.y() + y) & 0xFFFFFF) != (b.GetPixel(x, y) & 0xFFFFFF);
+      EXPECT_EQ(stale, 0) << "width " << width << " after key " << k;
+    }
+  }
+}
+
 TEST_F(MainForm, WhatIsOnTheScreenIsTheWholeBoardAfterEachKey) {
   // Each change shows only the parts that changed; the window's pixels must still be the board.
   QBackingStore* store = form_->backingStore();
