@@ -8,10 +8,12 @@
 #include <QPixmap>
 #include <QResizeEvent>
 #include <QScreen>
+#include <algorithm>
 
 #include "common/uLogger.h"
 #include "graphics/uDrawStyle.h"
 #include "graphics/uMath.h"
+#include "graphics/uPictureCodecs.h"
 #include "graphics/uPictureFiles.h"
 #include "platform/pDrawImage.h"
 #include "storage/uFiles.h"
@@ -42,6 +44,100 @@ static QRect WorkArea(const QWidget& Form) {
   return screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
 }
 
+// --- Icon -----------------------------------------------------------------------------------
+
+// Straight BGRA pixels (alpha in the fourth byte) as an image.
+static QImage ImageOfBGRA(const TDBitmap& B) {
+  QImage image(B.Width(), B.Height(), QImage::Format_ARGB32);
+  for (int y = 0; y < B.Height(); ++y) {
+    const std::uint32_t* src = B.ScanLine(y);
+    auto* dst = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
+    // Format_ARGB32 is the same word: blue in the low byte, alpha in the high one.
+    std::copy(src, src + B.Width(), dst);
+  }
+  return image;
+}
+
+// An icon image composed once over black and once over white gives back its alpha: the two
+// differ by exactly what shows through.
+static QImage ImageOfIconDib(std::string_view Dib) {
+  TDBitmap black, white;
+  pictures::DecodeIconDib(Dib, black, 0x000000);
+  pictures::DecodeIconDib(Dib, white, 0xFFFFFF);
+  QImage image(black.Width(), black.Height(), QImage::Format_ARGB32);
+  for (int y = 0; y < black.Height(); ++y) {
+    const std::uint32_t *b = black.ScanLine(y), *w = white.ScanLine(y);
+    auto* dst = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < black.Width(); ++x) {
+      const int cb[3] = {int(b[x] >> 16 & 0xFF), int(b[x] >> 8 & 0xFF), int(b[x] & 0xFF)};
+      const int cw[3] = {int(w[x] >> 16 & 0xFF), int(w[x] >> 8 & 0xFF), int(w[x] & 0xFF)};
+      const int alpha = std::clamp(255 - (cw[0] - cb[0] + cw[1] - cb[1] + cw[2] - cb[2] + 1) / 3, 0, 255);
+      // Over black the colour is premultiplied by the alpha.
+      const auto unmultiply = [alpha](int c) { return alpha == 0 ? 0 : std::min(255, (c * 255 + alpha / 2) / alpha); };
+      dst[x] = qRgba(unmultiply(cb[0]), unmultiply(cb[1]), unmultiply(cb[2]), alpha);
+    }
+  }
+  return image;
+}
+
+static bool IsPng(std::string_view Bytes) {
+  return Bytes.size() >= 8 && Bytes.substr(0, 8) == std::string_view("\x89PNG\r\n\x1a\n", 8);
+}
+
+// The window icon from a picture file, keeping the alpha of PNG and icon files (an icon gives
+// every size it holds, and some tools write a PNG under an icon's name); other pictures are
+// opaque. An empty icon when nothing can be read.
+static QIcon LoadFormIcon(const std::string& FileName) {
+  std::string stream;
+  QIcon icon;
+  if (!ReadStreamFromFile(FileName, stream)) return icon;
+  try {
+    if (IsPng(stream)) {
+      TDBitmap picture;
+      pictures::DecodePngRGBA(stream, picture);
+      icon.addPixmap(QPixmap::fromImage(ImageOfBGRA(picture)));
+      return icon;
+    }
+    pictures::TCursor in(stream);
+    std::uint16_t reserved = 1, type = 0, count = 0;
+    if (in.U16LE(reserved) && in.U16LE(type) && in.U16LE(count) && reserved == 0 && (type == 1 || type == 2)) {
+      for (int k = 0; k < count; ++k) {
+        std::uint8_t w, h, colors, res;
+        std::uint16_t planes, bits;
+        std::uint32_t size, offset;
+        if (!in.U8(w) || !in.U8(h) || !in.U8(colors) || !in.U8(res) || !in.U16LE(planes) || !in.U16LE(bits) ||
+            !in.U32LE(size) || !in.U32LE(offset))
+          break;
+        if (offset >= stream.size()) continue;
+        const std::string_view image =
+            std::string_view(stream).substr(offset, std::min<std::size_t>(size, stream.size() - offset));
+        // One damaged image leaves the others.
+        try {
+          if (IsPng(image)) {
+            TDBitmap picture;
+            pictures::DecodePngRGBA(image, picture);
+            icon.addPixmap(QPixmap::fromImage(ImageOfBGRA(picture)));
+          } else {
+            icon.addPixmap(QPixmap::fromImage(ImageOfIconDib(image)));
+          }
+        } catch (const std::exception& E) {
+          MainLogAdd(FileName + ": " + E.what(), mlWarning);
+        }
+      }
+      if (!icon.isNull()) return icon;
+    }
+    TDBitmap picture;
+    if (LoadFromFile(picture, FileName) && !picture.Empty()) {
+      QImage image;
+      picture.ToBitmap(image);
+      icon.addPixmap(QPixmap::fromImage(image));
+    }
+  } catch (const std::exception& E) {
+    MainLogAdd(FileName + ": " + E.what(), mlWarning);
+  }
+  return icon;
+}
+
 TDForm::TDForm(const std::string& Name, QWidget* Parent)
     : QMainWindow(Parent), FName(Name), FBackBitmap(std::make_unique<TDBitmap>()) {
   setObjectName(QString::fromStdString(Name));
@@ -58,12 +154,8 @@ void TDForm::FinishCreate() {
   if (parentWidget() == nullptr || isWindow()) {
     const std::string icon = IconFileName(FName);
     if (FileExists(icon)) {
-      TDBitmap picture;
-      if (LoadFromFile(picture, icon) && !picture.Empty()) {
-        QImage image;
-        picture.ToBitmap(image);
-        setWindowIcon(QIcon(QPixmap::fromImage(image)));
-      }
+      const QIcon loaded = LoadFormIcon(icon);
+      if (!loaded.isNull()) setWindowIcon(loaded);
     }
   }
   if (OnRWOptions) OnRWOptions(this, false);

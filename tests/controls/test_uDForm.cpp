@@ -2,6 +2,10 @@
 
 #include <QComboBox>
 #include <QScreen>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <unistd.h>
 
 #include "AppFixture.h"
 #include "controls/uDForm.h"
@@ -22,6 +26,119 @@ TEST(FormIcon, LookedUpByTheFormsName) {
   EXPECT_EQ(TDForm::IconFileName("fOptions"), GraphDir + "Options.ico");
   EXPECT_EQ(TDForm::IconFileName("fMain"), GraphDir + InternalName() + ".ico");
   EXPECT_EQ(TDForm::IconFileName("About"), GraphDir + "About.ico");
+}
+
+namespace {
+
+using TBytes = std::string;
+void Put16(TBytes& B, unsigned V) { B += char(V & 0xFF), B += char(V >> 8 & 0xFF); }
+void Put32(TBytes& B, unsigned V) { Put16(B, V & 0xFFFF), Put16(B, V >> 16); }
+
+// A one-image icon file of a 4 x 4 device-independent bitmap: Pixel(x, y) gives blue, green,
+// red, alpha; 24-bit images take their transparency from the AND mask (Masked(x, y)).
+TBytes IconFile(int Bits, const std::function<std::uint32_t(int, int)>& Pixel,
+                const std::function<bool(int, int)>& Masked) {
+  TBytes dib;
+  Put32(dib, 40), Put32(dib, 4), Put32(dib, 8), Put16(dib, 1), Put16(dib, unsigned(Bits));
+  for (int i = 0; i < 6; ++i) Put32(dib, 0);
+  for (int y = 3; y >= 0; --y)
+    for (int x = 0; x < 4; ++x) {
+      const std::uint32_t p = Pixel(x, y);
+      for (int k = 0; k < Bits / 8; ++k) dib += char(p >> (8 * k) & 0xFF);
+    }
+  for (int y = 3; y >= 0; --y) {
+    unsigned row = 0;
+    for (int x = 0; x < 4; ++x) row |= (Masked(x, y) ? 1u : 0u) << (7 - x);
+    Put32(dib, row);
+  }
+  TBytes file;
+  Put16(file, 0), Put16(file, 1), Put16(file, 1);
+  file += char(4), file += char(4), file += char(0), file += char(0);
+  Put16(file, 1), Put16(file, unsigned(Bits)), Put32(file, unsigned(dib.size())), Put32(file, 22);
+  return file + dib;
+}
+
+// The alpha and colour of the window icon's pixel at (X, Y) of its Size image.
+QColor IconPixel(const QWidget& Form, int Size, int X, int Y) {
+  return Form.windowIcon().pixmap(QSize(Size, Size)).toImage().pixelColor(X, Y);
+}
+
+}  // namespace
+
+TEST(FormIcon, KeepsTheTransparencyOfIconAndPngFiles) {
+  TestApp();
+  const std::filesystem::path root = std::filesystem::path(LETTRINO_BINARY_DIR) / "testhome" /
+                                     ("icons-" + std::to_string(getpid()));
+  std::filesystem::create_directories(root / "Graphics");
+  TPathsSource source = SystemPathsSource();
+  source.ModuleFileName = (root / "lettrino").string();
+  InitPathsFrom(source);
+  const auto write = [&](const std::string& Name, const TBytes& Bytes) {
+    std::ofstream(root / "Graphics" / Name, std::ios::binary) << Bytes;
+  };
+  const auto corner = [](int x, int y) { return (x == 0 || x == 3) && (y == 0 || y == 3); };
+  // 32 bits: clear corners, a half-clear green pixel, opaque red elsewhere.
+  write("Alpha.ico", IconFile(32, [&](int x, int y) -> std::uint32_t {
+    if (corner(x, y)) return 0x00000000;
+    if (x == 1 && y == 1) return 0x8000FF00;
+    return 0xFFFF0000;
+  }, [](int, int) { return false; }));
+  // 24 bits: the mask clears the corners.
+  write("Mask.ico", IconFile(24, [](int, int) { return 0xFF0000u; }, corner));
+  QImage png(4, 4, QImage::Format_ARGB32);
+  png.fill(QColor(255, 0, 0));
+  for (const QPoint p : {QPoint(0, 0), QPoint(3, 0), QPoint(0, 3), QPoint(3, 3)}) png.setPixelColor(p, Qt::transparent);
+  png.setPixelColor(1, 1, QColor(0, 255, 0, 128));
+  // A PNG written under the icon's name, as some tools make them.
+  ASSERT_TRUE(png.save(QString::fromStdString((root / "Graphics" / "Png.ico").string()), "PNG"));
+
+  struct Case {
+    const char* form;
+    const char* file;
+    QColor inside;
+    bool half;
+  } cases[] = {{"fAlpha", "Alpha.ico", QColor(255, 0, 0), true},
+               {"fMask", "Mask.ico", QColor(255, 0, 0), false},
+               {"fPng", "Png.ico", QColor(255, 0, 0), true}};
+  for (const Case& c : cases) {
+    TTestForm form(c.form);
+    ASSERT_FALSE(form.windowIcon().isNull()) << c.file;
+    for (const QPoint p : {QPoint(0, 0), QPoint(3, 0), QPoint(0, 3), QPoint(3, 3)})
+      EXPECT_EQ(IconPixel(form, 4, p.x(), p.y()).alpha(), 0) << c.file;
+    EXPECT_EQ(IconPixel(form, 4, 2, 2), c.inside) << c.file;
+    if (c.half) {
+      const QColor half = IconPixel(form, 4, 1, 1);
+      EXPECT_NEAR(half.alpha(), 128, 1) << c.file;
+      EXPECT_NEAR(half.green(), 255, 2) << c.file;
+      EXPECT_EQ(half.red(), 0) << c.file;
+    }
+  }
+  InitPathsFrom(SystemPathsSource());
+  std::filesystem::remove_all(root);
+}
+
+TEST(FormIcon, TheProgramsIconHasClearCornersAtEverySize) {
+  TestApp();
+  const std::filesystem::path root = std::filesystem::path(LETTRINO_BINARY_DIR) / "testhome" /
+                                     ("icon-" + std::to_string(getpid()));
+  std::filesystem::create_directories(root / "Graphics");
+  std::filesystem::copy_file(std::filesystem::path(LETTRINO_SOURCE_DIR) / "content" / "Graphics" / "Lettrino.ico",
+                             root / "Graphics" / (InternalName() + ".ico"));
+  TPathsSource source = SystemPathsSource();
+  source.ModuleFileName = (root / "lettrino").string();
+  InitPathsFrom(source);
+  TTestForm form("fMain");
+  const QList<QSize> sizes = form.windowIcon().availableSizes();
+  EXPECT_EQ(sizes.size(), 5);
+  // Its rounded corners start at an alpha of 2 of 255.
+  for (const QSize& size : sizes) {
+    const QImage image = form.windowIcon().pixmap(size).toImage();
+    EXPECT_LE(image.pixelColor(0, 0).alpha(), 2) << size.width();
+    EXPECT_LE(image.pixelColor(size.width() - 1, size.height() - 1).alpha(), 2) << size.width();
+    EXPECT_EQ(image.pixelColor(size.width() / 2, size.height() / 2).alpha(), 255) << size.width();
+  }
+  InitPathsFrom(SystemPathsSource());
+  std::filesystem::remove_all(root);
 }
 
 TEST(FormBackground, GradientWithTextureOrThePlainColour) {
