@@ -8,6 +8,29 @@
 
 namespace {
 TModalAnswerProvider Provider;
+bool Quitting = false;
+}  // namespace
+
+void ModalLoopEndedByQuit() {
+  if (!Quitting) MainLogAdd("A dialog was ended by a request to quit.", mlInformation);
+  Quitting = true;
+  if (auto* app = QCoreApplication::instance())
+    QMetaObject::invokeMethod(app, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+bool ApplicationQuitting() { return Quitting; }
+
+TQuitWatch::TQuitWatch() {
+  if (auto* app = QCoreApplication::instance()) app->installEventFilter(this);
+}
+
+TQuitWatch::~TQuitWatch() {
+  if (auto* app = QCoreApplication::instance()) app->removeEventFilter(this);
+}
+
+bool TQuitWatch::eventFilter(QObject* Watched, QEvent* Event) {
+  if (Event->type() == QEvent::Quit && Watched == QCoreApplication::instance()) FSeen = true;
+  return false;
 }
 
 bool CanShowDialogs() {
@@ -35,8 +58,10 @@ TModalResult TDModalForm::ShowModal() {
     if (FModalResult == mrNone) SetModalResult(mrCancel);
     return FModalResult;
   }
-  if (!CanShowDialogs()) {
-    MainLogAdd("Dialog " + Name() + " not shown (no display), cancelled.", mlInformation);
+  if (!CanShowDialogs() || Quitting) {
+    MainLogAdd("Dialog " + Name() + " not shown (" + (Quitting ? "the program is ending" : "no display") +
+                   "), cancelled.",
+               mlInformation);
     return mrCancel;
   }
   setWindowModality(Qt::ApplicationModal);
@@ -44,11 +69,13 @@ TModalResult TDModalForm::ShowModal() {
   show();
   raise();
   activateWindow();
+  const TQuitWatch quit;
   QEventLoop loop;
   FLoop = &loop;
   loop.exec(QEventLoop::DialogExec);
   FLoop = nullptr;
   hide();
+  if (quit.Seen() || FModalResult == mrNone) ModalLoopEndedByQuit();
   return FModalResult == mrNone ? mrCancel : FModalResult;
 }
 

@@ -15,6 +15,28 @@ enum TModalResult : unsigned char { mrNone, mrOk, mrCancel };
 // True where a dialog can be seen: a widget application on a real display.
 bool CanShowDialogs();
 
+// A request to end the program (a termination signal, the session ending) that arrives while a
+// dialog waits ends the dialog's loop, not the program's main loop, which may not be running
+// yet. The dialog passes it on with this: the main loop is asked to quit once it runs, and no
+// further dialog waits meanwhile.
+void ModalLoopEndedByQuit();
+bool ApplicationQuitting();
+
+// Watches, while it lives, for the application's request to quit (which closes every window,
+// the dialog too, as if the user had closed it).
+class TQuitWatch : public QObject {
+ public:
+  TQuitWatch();
+  ~TQuitWatch() override;
+  bool Seen() const { return FSeen; }
+
+ protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+ private:
+  bool FSeen = false;
+};
+
 // The base of the dialogs that run modally.
 class TDModalForm : public TDForm {
   Q_OBJECT

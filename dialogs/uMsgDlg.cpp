@@ -211,6 +211,7 @@ int MsgDlgRun(const std::string& Text, const TArgs& Args, int TimeToCloseSeconds
     return UnseenAnswer(Captions, "another message is open");
   }
   if (!AnswerProvider && !CanShowDialogs()) return UnseenAnswer(Captions, "no display");
+  if (ApplicationQuitting()) return UnseenAnswer(Captions, "the program is ending");
   if (const int sound = LevelSound(Level); sound >= 0) PlaySystemSound(sound);
   ShowMsgDlg();
   const TIgnore* shown = fMsgDlg ? MessageAt(fMsgDlg->Index()) : nullptr;
@@ -268,7 +269,7 @@ void ShowMessages() {
 
 void ShowMsgDlg() {
   if (MessageCount() == 0) return;
-  if (!AnswerProvider && !CanShowDialogs()) return;
+  if (!AnswerProvider && (!CanShowDialogs() || ApplicationQuitting())) return;
   if (fMsgDlg == nullptr) fMsgDlg = new TfMsgDlg;
   if (fMsgDlg->Running()) return;
   fMsgDlg->Run();
@@ -609,10 +610,15 @@ void TfMsgDlg::Run() {
   raise();
   activateWindow();
   if (FButtonsShown > 0 && FButtons[0]->Enabled()) FButtons[0]->setFocus();
+  const TQuitWatch quit;
   QEventLoop loop;
   FLoop = &loop;
   loop.exec(QEventLoop::DialogExec);
   FLoop = nullptr;
+  if (FRunning || quit.Seen()) {  // ended by a request to quit, not by the dialog
+    CloseDialog();
+    ModalLoopEndedByQuit();
+  }
 }
 
 void TfMsgDlg::CloseDialog() {

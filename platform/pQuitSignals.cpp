@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
+#include <QThread>
 #include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
@@ -23,6 +24,9 @@ void QuitOnTerminationSignals() {
     while (read(SignalPipe[0], buffer, sizeof buffer) > 0) {
     }
     QCoreApplication::quit();
+    // Before the main loop runs quit() does nothing, yet a dialog of the start-up may be waiting
+    // in a loop of its own: that loop is ended, and the dialog passes the request on.
+    QThread::currentThread()->exit(0);
   });
   struct sigaction action {};
   action.sa_handler = OnSignal;

@@ -340,3 +340,18 @@ TEST_F(ProgramWindow, TheLoggingLevelComesFromTheCommandLine) {
   EXPECT_NE(debug.find("\tI\tReading command line: "), std::string::npos) << debug;
   EXPECT_NE(debug.find("\tD\tOpening for "), std::string::npos) << debug;
 }
+
+// A termination request while the dialog waits (before the main loop even runs) still ends the
+// program, cleanly.
+TEST_F(ProgramWindow, ATerminationRequestWhileTheDialogWaitsEndsTheProgram) {
+  fs::remove(root_ / "prog" / "Data" / "LetterWords.csv");
+  Start();
+  EXPECT_EQ(X("getwindowname " + window_), "Error\n");
+  kill(program_, SIGTERM);
+  int status = -1;
+  ASSERT_TRUE(WaitFor([&] { return waitpid(program_, &status, WNOHANG) == program_; }, 10s)) << "still running";
+  program_ = -1;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const std::string log = ReadAll(root_ / "config" / "Lettrino" / "Log" / "Lettrino.log");
+  EXPECT_NE(log.find("\tI\tFinished"), std::string::npos) << log;
+}
