@@ -387,6 +387,57 @@ std::string UTF8ToWindows1250(std::string_view s) {
   return out;
 }
 
+// The length of the well-formed character or of the maximal ill-formed subpart at p (at least 1);
+// Valid tells which.
+static std::size_t NextUTF8(const unsigned char* p, const unsigned char* end, bool& Valid) {
+  const unsigned char b = p[0];
+  Valid = true;
+  if (b < 0x80) return 1;
+  std::size_t n;
+  unsigned char low = 0x80, high = 0xBF;  // the second byte's range
+  if (b >= 0xC2 && b <= 0xDF) {
+    n = 2;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    n = 3;
+    if (b == 0xE0) low = 0xA0;   // no overlong forms
+    if (b == 0xED) high = 0x9F;  // no surrogates
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    n = 4;
+    if (b == 0xF0) low = 0x90;
+    if (b == 0xF4) high = 0x8F;  // nothing above U+10FFFF
+  } else {
+    Valid = false;
+    return 1;
+  }
+  std::size_t i = 1;
+  for (; i < n && p + i < end; ++i) {
+    const unsigned char c = p[i];
+    if (i == 1 ? (c < low || c > high) : (c & 0xC0) != 0x80) break;
+  }
+  Valid = i == n;
+  return i;
+}
+
+std::string ReplaceInvalidUTF8(std::string_view bytes) {
+  if (IsValidUTF8(bytes)) return std::string(bytes);
+  std::string out;
+  out.reserve(bytes.size() + 8);
+  auto p = reinterpret_cast<const unsigned char*>(bytes.data());
+  auto end = p + bytes.size();
+  while (p < end) {
+    bool valid;
+    const std::size_t n = NextUTF8(p, end, valid);
+    if (valid) out.append(reinterpret_cast<const char*>(p), n);
+    else out += "\xEF\xBF\xBD";  // U+FFFD
+    p += n;
+  }
+  return out;
+}
+
+void ReplaceInvalidUTF8InPlace(std::string& text) {
+  if (!IsValidUTF8(text)) text = ReplaceInvalidUTF8(text);
+}
+
 std::string DecodeSystemText(std::string_view bytes) {
   return IsValidUTF8(bytes) ? std::string(bytes) : Windows1250ToUTF8(bytes);
 }

@@ -36,6 +36,11 @@ bool IsValidUTF8Block(std::string_view S, bool AtEnd, std::size_t& Skip);
 std::string Windows1250ToUTF8(std::string_view S);
 // Characters windows-1250 lacks become "?"; bytes that are not valid UTF-8 are kept.
 std::string UTF8ToWindows1250(std::string_view S);
+// Text that is meant to be UTF-8 (a file with the UTF-8 mark): every ill-formed sequence
+// becomes one U+FFFD (each maximal part of a character that was begun, as the Unicode
+// standard recommends); every other character is kept.
+std::string ReplaceInvalidUTF8(std::string_view Bytes);
+void ReplaceInvalidUTF8InPlace(std::string& Text);
 // Bytes of a text file without a byte-order mark: kept when they are valid UTF-8, otherwise
 // read as windows-1250 (the legacy content) and converted to UTF-8.
 std::string DecodeSystemText(std::string_view Bytes);

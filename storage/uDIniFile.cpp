@@ -12,6 +12,7 @@
 #include "expr/uOutputFormat.h"
 #include "expr/uParserMsg.h"
 #include "storage/uCharset.h"
+#include "storage/uFile.h"
 #include "storage/uFiles.h"
 #include "storage/uLog.h"
 #include "storage/uWatch.h"
@@ -66,13 +67,15 @@ void TDIniFile::Parse(std::string_view Text, std::vector<TIniSection>& Sections)
   }
 }
 
-// The file's text as UTF-8: valid UTF-8 as it is, anything else read as windows-1250.
+// The file's text as UTF-8. A marked file is UTF-8 whatever a stray byte in it says; one
+// without a mark is UTF-8 when valid, else windows-1250.
 static bool ReadIniText(const std::string& FileName, std::string& Text) {
   std::string bytes;
-  if (!ReadBufferFromFile(FileName, bytes)) return false;
+  std::uint8_t charset;
+  if (!ReadBufferFromFile(FileName, bytes, charset)) return false;
   // A byte-order mark cut short would otherwise become part of the first section's name.
-  if (bytes.starts_with("\xEF\xBB")) bytes.erase(0, 2);
-  Text = DecodeSystemText(bytes);
+  if (charset == fcAnsi && bytes.starts_with("\xEF\xBB")) bytes.erase(0, 2);
+  Text = DecodeFileText(std::move(bytes), charset);
   return true;
 }
 

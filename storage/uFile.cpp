@@ -280,7 +280,28 @@ bool TFile::DetectMark() {
       break;
     }
   }
+  if (FCharset == fcUTF8) {
+    // A mark written twice (one tool prepending it to text that had it) is still only a mark:
+    // read as text it would stick to the first line as an invisible character.
+    const std::string_view mark = ByteOrderMarks[fcUTF8];
+    char next[3];
+    while (FFileSize >= 3 && ReadQuietly(FHeaderSize, next, 3) && std::memcmp(next, mark.data(), 3) == 0) {
+      FHeaderSize += 3;
+      FFileSize -= 3;
+    }
+  }
   return Seek(0);
+}
+
+bool TFile::ReadQuietly(std::int64_t Offset, void* Buffer, std::int64_t Count) {
+  ssize_t n;
+  do n = pread(FHandle, Buffer, static_cast<std::size_t>(Count), Offset);
+  while (n < 0 && errno == EINTR);
+  if (n > 0) {
+    ++ReadCount;
+    ReadBytes += static_cast<std::uint64_t>(n);
+  }
+  return n == Count;
 }
 
 bool TFile::WriteMark() {
@@ -411,7 +432,7 @@ bool TFile::LoadWindow(std::int64_t Pos) {
     MarkLineEnds(FBuffer.data(), static_cast<std::size_t>(got), FLineEnds.data());
     FLineEndsValid = true;
   }
-  if (FCharset == fcAnsi) {
+  if (FCharset == fcAnsi || FCharset == fcUTF8) {
     std::size_t skip = 0;
     FWindowUTF8 = IsValidUTF8Block(std::string_view(FBuffer.data(), static_cast<std::size_t>(got)),
                                    FBufferEnd >= FFileSize - 1, skip);
@@ -558,7 +579,10 @@ bool TFile::ReadLine(std::string& Line) {
       }
       break;
     }
-    if (FCharset == fcAnsi && !checked) DecodeSystemTextInPlace(Line);
+    if (!checked) {
+      if (FCharset == fcAnsi) DecodeSystemTextInPlace(Line);
+      else ReplaceInvalidUTF8InPlace(Line);  // a marked file is UTF-8: a stray byte damages only itself
+    }
     return true;
   }
 

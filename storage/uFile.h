@@ -93,6 +93,8 @@ class TFile {
   bool WriteAt(std::int64_t Pos, const void* Buffer, std::int64_t Count, std::int64_t& Done);
   bool InWindow(std::int64_t Pos) const { return FBufferStart >= 0 && Pos >= FBufferStart && Pos <= FBufferEnd; }
   bool DetectMark();
+  // A plain read at a raw file offset (mark included), for looking ahead while detecting.
+  bool ReadQuietly(std::int64_t Offset, void* Buffer, std::int64_t Count);
   bool WriteMark();
   bool LoadWindow(std::int64_t Pos);
   bool WriteBuffer();
@@ -112,8 +114,8 @@ class TFile {
   std::int64_t FHeaderSize = 0;
   std::int64_t FFilePos = 0;
   std::int64_t FFileSize = 0;
-  // For text without a mark: the loaded window is valid UTF-8 from byte FWindowSkip on, so
-  // that lines inside it need no check of their own.
+  // For text without a mark or with the UTF-8 one: the loaded window is valid UTF-8 from byte
+  // FWindowSkip on, so that lines inside it need no check of their own.
   bool FWindowUTF8 = false;
   std::int64_t FWindowSkip = 0;
   // CR and LF positions of the loaded window, one bit per byte.

@@ -686,6 +686,48 @@ bool ReadBufferFromFile(const std::string& FileName, std::string& Buffer) {
   return ReadWholeFile(FileName, Buffer, charset);
 }
 
+bool ReadBufferFromFile(const std::string& FileName, std::string& Buffer, std::uint8_t& Charset) {
+  Charset = fcAnsi;
+  return ReadWholeFile(FileName, Buffer, Charset);
+}
+
+std::string DecodeFileText(std::string Bytes, std::uint8_t Charset) {
+  switch (Charset) {
+    case fcAnsi:
+      DecodeSystemTextInPlace(Bytes);
+      return Bytes;
+    case fcUTF8:
+      ReplaceInvalidUTF8InPlace(Bytes);
+      return Bytes;
+    case fcUTF16BE:
+    case fcUTF16LE: {
+      std::u16string wide(Bytes.size() / 2, u'\0');
+      for (std::size_t i = 0; i < wide.size(); ++i) {
+        const auto a = static_cast<unsigned char>(Bytes[2 * i]), b = static_cast<unsigned char>(Bytes[2 * i + 1]);
+        wide[i] = static_cast<char16_t>(Charset == fcUTF16BE ? (a << 8 | b) : (b << 8 | a));
+      }
+      std::string text = WideToUTF8(wide);
+      if (Bytes.size() % 2 != 0) AppendUTF8(text, 0xFFFD);  // half a code unit at the end
+      return text;
+    }
+    case fcUTF32BE:
+    case fcUTF32LE: {
+      std::string text;
+      text.reserve(Bytes.size() / 2);
+      for (std::size_t i = 0; i + 3 < Bytes.size(); i += 4) {
+        char32_t c = 0;
+        for (std::size_t k = 0; k < 4; ++k)
+          c = c << 8 | static_cast<unsigned char>(Bytes[i + (Charset == fcUTF32BE ? k : 3 - k)]);
+        AppendUTF8(text, c);
+      }
+      if (Bytes.size() % 4 != 0) AppendUTF8(text, 0xFFFD);
+      return text;
+    }
+    default:
+      return Bytes;  // encodings nobody here reads: the bytes as they are
+  }
+}
+
 bool WriteBufferToFile(const std::string& FileName, const void* Buffer, std::size_t Size) {
   TFile file;
   file.FCharset = fcAnsi;
@@ -698,7 +740,7 @@ bool WriteBufferToFile(const std::string& FileName, const void* Buffer, std::siz
 bool ReadStringFromFile(const std::string& FileName, std::string& Text) {
   std::uint8_t charset = fcAnsi;
   if (!ReadWholeFile(FileName, Text, charset)) return false;
-  if (charset == fcAnsi) DecodeSystemTextInPlace(Text);
+  Text = DecodeFileText(std::move(Text), charset);
   return true;
 }
 

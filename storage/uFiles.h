@@ -114,12 +114,16 @@ TDateTimeParts DecodeLocalDateTime(TDateTime Time);
 
 // --- Whole files -----------------------------------------------------------------------
 
-// The content after any byte-order mark.
+// The content after any byte-order mark; Charset (a TFileCharset) says which mark it was.
 bool ReadBufferFromFile(const std::string& FileName, std::string& Buffer);
+bool ReadBufferFromFile(const std::string& FileName, std::string& Buffer, std::uint8_t& Charset);
+// A file's content after its mark as UTF-8 text: without a mark valid UTF-8 is kept and
+// anything else read as windows-1250; with the UTF-8 mark an ill-formed sequence becomes
+// U+FFFD and nothing else changes; UTF-16 and UTF-32 are decoded; other marks leave the bytes.
+std::string DecodeFileText(std::string Bytes, std::uint8_t Charset);
 // The block as the whole content, no mark.
 bool WriteBufferToFile(const std::string& FileName, const void* Buffer, std::size_t Size);
-// The text as UTF-8: a UTF-8 mark is dropped, other marks leave the bytes; without a mark the
-// bytes are kept when valid UTF-8, else read as windows-1250.
+// The whole file as UTF-8 text, decoded by its mark (DecodeFileText).
 bool ReadStringFromFile(const std::string& FileName, std::string& Text);
 // The file exists and its content after the mark equals Text.
 bool SameFileContent(const std::string& FileName, const std::string& Text);

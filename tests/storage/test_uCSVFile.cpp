@@ -94,6 +94,12 @@ TEST(CSVFile, ReadsLegacyWindows1250Content) {
             (std::vector<Row>{{"A", "čáp"}, {"B", "bába, \"teta\""}}));
 }
 
+TEST(CSVFile, MarkedFileKeepsEveryGoodCharacter) {
+  TempFolder dir;
+  WriteRaw(dir / "m.csv", "\xEF\xBB\xBF\xEF\xBB\xBF" "A;Čáp\r\nB;caf\xE9\r\n");
+  EXPECT_EQ(ReadAll(dir / "m.csv", 2), (std::vector<Row>{{"A", "Čáp"}, {"B", "caf\xEF\xBF\xBD"}}));
+}
+
 TEST(CSVFile, MissingFileIsNotOpen) {
   FakeLog log;
   FakeDialog dialog;

@@ -197,6 +197,35 @@ TEST(Charset, TextWithoutMarkIsUtf8WhenValidElseWindows1250) {
   EXPECT_EQ(UTF8ToWindows1250("€\xC2\x81"), Bytes({0x80, 0x81}));
 }
 
+TEST(Charset, MarkedTextLosesOnlyItsIllFormedSequences) {
+  const std::string R = "\xEF\xBF\xBD";  // U+FFFD
+  struct Case {
+    std::string bytes, text;
+  };
+  // One replacement per maximal ill-formed part, as Unicode recommends (and Python does).
+  const Case cases[] = {
+      {"Word=Čáp", "Word=Čáp"},
+      {"caf" + Bytes({0xE9}), "caf" + R},
+      {Bytes({0xE9, 0x80}), R},                          // a character cut short
+      {Bytes({0xC0, 0xAF}), R + R},                      // overlong
+      {Bytes({0xE0, 0x80, 0xAF}), R + R + R},            // overlong
+      {Bytes({0xED, 0xA0, 0x80}), R + R + R},            // surrogate
+      {Bytes({0xF4, 0x90, 0x80, 0x80}), R + R + R + R},  // above U+10FFFF
+      {Bytes({0xF0, 0x9F, 0x98, 'A'}), R + "A"},
+      {Bytes({0xF0, 0x9F, 0x98, 0x80}), "😀"},
+      {Bytes({'a', 0xC4}), "a" + R},
+      {Bytes({0xFF, 0xFE}), R + R},
+      {"čáp " + Bytes({0x9A}) + " špína 😀", "čáp " + R + " špína 😀"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ReplaceInvalidUTF8(c.bytes), c.text) << ::testing::PrintToString(c.bytes);
+    std::string text = c.bytes;
+    ReplaceInvalidUTF8InPlace(text);
+    EXPECT_EQ(text, c.text);
+    EXPECT_TRUE(IsValidUTF8(text));
+  }
+}
+
 TEST(Charset, Utf8Validation) {
   struct Case {
     std::string bytes;

@@ -298,6 +298,28 @@ TEST_F(IniTest, BadInputLoadsWhatItCanAndSavesAValidFile) {
   }
 }
 
+// Another tool wrote one byte of windows-1250 into a marked file, or the mark twice: the rest
+// of the file is still UTF-8, and a save must not write damage back.
+TEST_F(IniTest, MarkedFileStaysUtf8) {
+  const std::string R = "\xEF\xBF\xBD";
+  const std::string files[] = {
+      Bom + "\r\n[Options]\r\nWord=Čáp\r\nOther=caf\xE9\r\n",
+      Bom + Bom + "\r\n[Options]\r\nWord=Čáp\r\nOther=caf" + R + "\r\n",
+      Bom + Bom + "[Options]\r\nWord=Čáp\r\nOther=caf\xE9\r\n",
+  };
+  for (const std::string& bytes : files) {
+    WriteRaw(dir / "Lettrino.ini", bytes);
+    {
+      TDIniFile ini(dir / "Lettrino.ini");
+      EXPECT_EQ(ini.ReadString("Options", "Word", "?"), "Čáp");
+      EXPECT_EQ(ini.ReadString("Options", "Other", "?"), "caf" + R);
+      ini.WriteString("Options", "New", "1");
+      ASSERT_TRUE(ini.Save());
+    }
+    EXPECT_EQ(ReadRaw(dir / "Lettrino.ini"), Bom + "\r\n[Options]\r\nWord=Čáp\r\nOther=caf" + R + "\r\nNew=1\r\n");
+  }
+}
+
 TEST_F(IniTest, ManySectionsLoad) {
   std::string text;
   for (int i = 0; i < 100000; ++i) text += "[S" + std::to_string(i) + "]\r\nk=" + std::to_string(i) + "\r\n";

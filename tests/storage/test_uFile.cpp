@@ -145,6 +145,35 @@ TEST_F(FileTest, TextWithoutMarkIsDecodedLineByLineAcrossWindows) {
   }
 }
 
+TEST_F(FileTest, MarkedTextIsUtf8WhateverAStrayByteSays) {
+  const std::size_t W = static_cast<std::size_t>(TFile::DefaultBufferSize);
+  const std::string Bom = "\xEF\xBB\xBF", R = "\xEF\xBF\xBD";
+  const std::string b(W - 5, 'b');
+  struct Case {
+    std::string bytes;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {Bom + "Word=Čáp\r\nOther=caf\xE9\r\nNext=čáp", {"Word=Čáp", "Other=caf" + R, "Next=čáp"}},
+      {Bom + Bom + "Word=Čáp", {"Word=Čáp"}},  // a doubled mark is one mark
+      {Bom + Bom + Bom, {}},
+      {Bom + "\xEF\xBB" "x", {R + "x"}},         // the start of a mark is text
+      // A line across the window edge, with a stray byte in each window.
+      {Bom + b + "\xE9\xC4\x8D\xE9" + "x\nčáp", {b + R + "č" + R + "x", "čáp"}},
+  };
+  for (const Case& c : cases) {
+    WriteRaw(dir / "m.txt", c.bytes);
+    std::uint8_t charset = 0;
+    EXPECT_EQ(ReadLines(dir / "m.txt", &charset), c.lines) << c.bytes.substr(0, 40);
+    EXPECT_EQ(charset, fcUTF8);
+  }
+  WriteRaw(dir / "m.txt", Bom + Bom + "ab");
+  TFile file;
+  ASSERT_TRUE(file.Open(dir / "m.txt", fmReadOnly));
+  EXPECT_EQ(file.HeaderSize(), 6);
+  EXPECT_EQ(file.FileSize(), 2);
+}
+
 TEST_F(FileTest, ByteOrderMarksAreDetected) {
   struct Case {
     std::string bytes;

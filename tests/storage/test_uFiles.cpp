@@ -394,9 +394,20 @@ TEST(WholeFiles, ReadingDropsTheMarkAndDecodesLegacyText) {
   WriteRaw(dir / "legacy", "\xE8\xE1p");
   ASSERT_TRUE(ReadStringFromFile(dir / "legacy", text));
   EXPECT_EQ(text, "čáp");
-  WriteRaw(dir / "utf16", std::string("\xFF\xFE" "a\0", 4));
-  ASSERT_TRUE(ReadStringFromFile(dir / "utf16", text));
-  EXPECT_EQ(text, std::string("a\0", 2));
+  // Text inside the program is UTF-8: every mark's text comes out as UTF-8, and a stray byte
+  // in a UTF-8 file damages only itself.
+  const std::pair<std::string, std::string> marked[] = {
+      {"\xEF\xBB\xBF" "čáp caf\xE9", "čáp caf\xEF\xBF\xBD"},
+      {"\xEF\xBB\xBF\xEF\xBB\xBF" "čáp", "čáp"},
+      {std::string("\xFF\xFE" "a\0\x0D\x01", 6), "ač"},
+      {std::string("\xFE\xFF\0a\xD8\x3D\xDE\x00", 8), "a😀"},
+      {std::string("\xFE\xFF\0a\0", 5), "a\xEF\xBF\xBD"},
+  };
+  for (const auto& [bytes, expected] : marked) {
+    WriteRaw(dir / "marked", bytes);
+    ASSERT_TRUE(ReadStringFromFile(dir / "marked", text));
+    EXPECT_EQ(text, expected) << bytes;
+  }
 
   std::string buffer;
   WriteRaw(dir / "markish", std::string("\xFF\xFE\x00\x00" "data", 8));
