@@ -82,9 +82,13 @@ static bool ReadIniText(const std::string& FileName, std::string& Text) {
 void TDIniFile::Load(const std::string& FileName) {
   FSections.clear();
   FChanges.clear();
-  FFileText.clear();
+  // Our own file sets the base that later saves compare the disk with; another file's text
+  // replaces the content but says nothing about what our file held.
+  const bool own = FileName == FFileName;
+  FForeign = !own;
   struct stat st;
   if (stat(FileName.c_str(), &st) != 0 && errno == ENOENT) {
+    if (own) SetBase({});
     FLoaded = true;
     FSaved = true;
     return;
@@ -95,9 +99,42 @@ void TDIniFile::Load(const std::string& FileName) {
     return;
   }
   Parse(text, FSections);
-  FFileText = std::move(text);
+  if (own) SetBase(std::move(text));
   FLoaded = true;
   FSaved = true;
+}
+
+void TDIniFile::SetBase(std::string Text) {
+  FFileText = std::move(Text);
+  FBaseName = FFileName;
+}
+
+// Our changes as writes and deletions from the base's content to the present one, for
+// content that came from another file (a Load) and so has no change list of its own.
+std::vector<TDIniFile::TChange> TDIniFile::ChangesFromBase() const {
+  std::vector<TIniSection> base;
+  Parse(FFileText, base);
+  auto find = [](const std::vector<TIniSection>& sections, const std::string& section,
+                 const std::string& key) -> const std::string* {
+    for (const TIniSection& s : sections) {
+      if (s.Name != section) continue;
+      for (const TStringPair& p : s.Keys)
+        if (p.Name == key) return &p.Value;
+      return nullptr;  // the first section of a name is the one that counts
+    }
+    return nullptr;
+  };
+  std::vector<TChange> changes;
+  for (const TIniSection& s : base)
+    for (const TStringPair& p : s.Keys)
+      if (find(FSections, s.Name, p.Name) == nullptr) changes.push_back({TChange::ckDelete, s.Name, p.Name, {}});
+  for (const TIniSection& s : FSections) {
+    for (const TStringPair& p : s.Keys) {
+      const std::string* old = find(base, s.Name, p.Name);
+      if (old == nullptr || *old != p.Value) changes.push_back({TChange::ckWrite, s.Name, p.Name, p.Value});
+    }
+  }
+  return changes;
 }
 
 void TDIniFile::EnsureLoaded() {
@@ -134,11 +171,12 @@ bool TDIniFile::Save() {
   EnsureLoaded();
   if (!FLoaded) return FSaved = false;
 
-  // Another program saved the file since we read it: take its content and replay our own
-  // changes on top, so that neither loses the keys it wrote.
+  // Another program saved the file since we last read it: take its content and replay our
+  // own changes on top, so that neither loses the keys it wrote. A file this object never
+  // read has nothing to merge: what is in memory (a Load of another file) replaces it.
   std::string onDisk;
-  if (FileExists(FFileName) && ReadIniText(FFileName, onDisk) && onDisk != FFileText) {
-    std::vector<TChange> changes = std::move(FChanges);
+  if (FBaseName == FFileName && FileExists(FFileName) && ReadIniText(FFileName, onDisk) && onDisk != FFileText) {
+    std::vector<TChange> changes = FForeign ? ChangesFromBase() : std::move(FChanges);
     Parse(onDisk, FSections);
     FChanges.clear();
     for (const TChange& c : changes) {
@@ -153,7 +191,8 @@ bool TDIniFile::Save() {
 
   std::string text = Text();
   if (!WriteStringToFile(FFileName, text, false, 1)) return FSaved = false;
-  FFileText = std::move(text);
+  SetBase(std::move(text));
+  FForeign = false;
   FChanges.clear();
   return FSaved = true;
 }

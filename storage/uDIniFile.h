@@ -168,12 +168,17 @@ class TDIniFile : public TDFile {
     std::string Section, Key, Value;
   };
 
+  void SetBase(std::string Text);
+  std::vector<TChange> ChangesFromBase() const;
+
   bool FLoaded = false;
   bool FSaved = true;
   std::vector<TIniSection> FSections;
   std::vector<TRWOptions> FRWList;
   std::vector<TChange> FChanges;
-  std::string FFileText;  // the file's content as last loaded or saved
+  std::string FFileText;  // our file's content as this object last read or saved it
+  std::string FBaseName;  // the file FFileText belongs to (the name may have changed since)
+  bool FForeign = false;  // the content was loaded from another file since then
 };
 
 // "ComboBoxLanguage" → "Language", "CheckBox1" → "CheckBox": a leading DButton, Button,

@@ -349,6 +349,37 @@ TEST_F(IniTest, TwoProgramsSharingOneFileKeepBothKeys) {
   EXPECT_EQ(a.ReadString("Options", "FromA", ""), "3");
 }
 
+TEST_F(IniTest, LoadedFileIsWhatSaveWrites) {
+  const std::string own = Bom + "\r\n[S]\r\nA=1\r\nB=2\r\n";
+  WriteRaw(dir / "other.ini", "[S]\r\nA=5\r\nC=3\r\n");
+  struct Case {
+    const char* what;
+    bool readOwnFirst;
+    std::string changedOnDisk;  // another program's save after our read; empty: none
+    std::string saved;
+  };
+  const Case cases[] = {
+      {"own file read, unchanged", true, "", Bom + "\r\n[S]\r\nA=5\r\nC=3\r\nN=1\r\n"},
+      {"own file never read", false, Bom + "\r\n[S]\r\nA=1\r\nB=2\r\nD=4\r\n",
+       Bom + "\r\n[S]\r\nA=5\r\nC=3\r\nN=1\r\n"},
+      // Merged: their new D stays; our loaded A, C and N win; B, which the load dropped, goes.
+      {"own file changed since our read", true, Bom + "\r\n[S]\r\nA=1\r\nB=2\r\nD=4\r\n",
+       Bom + "\r\n[S]\r\nA=5\r\nD=4\r\nC=3\r\nN=1\r\n"},
+  };
+  for (const Case& c : cases) {
+    WriteRaw(dir / "own.ini", own);
+    TDIniFile ini(dir / "own.ini");
+    if (c.readOwnFirst) EXPECT_EQ(ini.ReadString("S", "B", ""), "2");
+    if (!c.changedOnDisk.empty()) WriteRaw(dir / "own.ini", c.changedOnDisk);
+    ini.Load(dir / "other.ini");
+    EXPECT_EQ(ini.ReadString("S", "A", ""), "5") << c.what;
+    ini.WriteString("S", "N", "1");
+    ASSERT_TRUE(ini.Save()) << c.what;
+    EXPECT_EQ(ReadRaw(dir / "own.ini"), c.saved) << c.what;
+    EXPECT_EQ(ReadRaw(dir / "other.ini"), "[S]\r\nA=5\r\nC=3\r\n") << c.what;
+  }
+}
+
 TEST_F(IniTest, KillDuringSaveLeavesOldOrNewContent) {
   const std::string name = dir / "kill.ini";
   auto content = [](char fill) {
