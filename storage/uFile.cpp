@@ -453,6 +453,27 @@ bool TFile::WriteBuffer() {
   return true;
 }
 
+bool TFile::FillWindow(std::int64_t From, std::int64_t To) {
+  char* p = FBuffer.data() + (From - FBufferStart);
+  const std::int64_t want = To - From;
+  std::int64_t got = 0;
+  while (got < want) {
+    const ssize_t n = pread(FHandle, p + got, static_cast<std::size_t>(want - got), From + FHeaderSize + got);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (!IOErrorRetry(FTempFileName, static_cast<std::uint32_t>(errno))) return false;
+      continue;
+    }
+    if (n == 0) break;  // past the end: a plain file reads zeros there once it is written
+    ++ReadCount;
+    ReadBytes += static_cast<std::uint64_t>(n);
+    got += n;
+  }
+  if (got > 0) MainLogAdd("Reading " + BToStr(got) + " from " + FTempFileName, mlDebug);
+  std::memset(p + got, 0, static_cast<std::size_t>(want - got));
+  return true;
+}
+
 bool TFile::Write(const void* Buffer, std::int64_t Count) {
   if (!Opened() || Count < 0) return false;
   auto* p = static_cast<const char*>(Buffer);
@@ -461,25 +482,21 @@ bool TFile::Write(const void* Buffer, std::int64_t Count) {
       if (!WriteBuffer()) return false;
       EnsureBuffer();
       ResetWindow();
-      // The window keeps the file's own bytes, so that writing into existing content never
-      // overwrites its neighbours with stale buffer bytes when the window is written back.
-      if (FFilePos < FFileSize) {
-        std::int64_t got;
-        std::int64_t want = std::min(FBufferSize, FFileSize - FFilePos);
-        if (!ReadAt(FFilePos, FBuffer.data(), want, got)) return false;
-      }
       FBufferStart = FFilePos;
-    } else if (FFilePos > FFileSize && FFileSize >= FBufferStart) {
-      std::memset(FBuffer.data() + (FFileSize - FBufferStart), 0, static_cast<std::size_t>(FFilePos - FFileSize));
+      FBufferEnd = FFilePos - 1;  // nothing held yet
     }
-    FBufferEnd = FBufferStart + FBufferSize - 1;
+    // The window holds the file's bytes only up to FBufferEnd: the ones between it and the
+    // write are loaded first, so that writing the window back never puts stale bytes over
+    // the file's own (appended behind a window loaded for reading, say).
+    if (FFilePos > FBufferEnd + 1 && !FillWindow(FBufferEnd + 1, FFilePos)) return false;
     FLineEndsValid = false;
     FWindowUTF8 = false;
-    std::int64_t offset = FFilePos - FBufferStart;
-    std::int64_t n = std::min(Count, FBufferSize - offset);
+    const std::int64_t offset = FFilePos - FBufferStart;
+    const std::int64_t n = std::min(Count, FBufferSize - offset);
     std::memcpy(FBuffer.data() + offset, p, static_cast<std::size_t>(n));
     FBufferDirty = true;
     FFilePos += n;
+    FBufferEnd = std::max(FBufferEnd, FFilePos - 1);
     FFileSize = std::max(FFileSize, FFilePos);
     p += n;
     Count -= n;

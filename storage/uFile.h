@@ -98,6 +98,8 @@ class TFile {
   bool WriteMark();
   bool LoadWindow(std::int64_t Pos);
   bool WriteBuffer();
+  // Loads the file's bytes From..To-1 into the window (zeros past the file's end).
+  bool FillWindow(std::int64_t From, std::int64_t To);
   bool EnsureBuffer();
   void ResetWindow();
   bool Publish(const std::string& Target);
@@ -106,7 +108,9 @@ class TFile {
   std::string FFileName;
   std::string FTempFileName;
   TFileMode FMode = fmReadOnly;
-  std::int64_t FBufferStart = -1;  // -1: no window loaded
+  // The window: the buffer holds the file's bytes FBufferStart..FBufferEnd (as on disk, or
+  // newer when dirty); -1: no window loaded.
+  std::int64_t FBufferStart = -1;
   std::int64_t FBufferEnd = -1;
   std::int64_t FBufferSize = DefaultBufferSize;
   bool FBufferDirty = false;

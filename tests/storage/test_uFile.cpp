@@ -5,7 +5,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <random>
 
+#include "storage/uCharset.h"
 #include "storage/uFile.h"
 #include "storage/uFiles.h"
 #include "tests/storage/StorageTestSupport.h"
@@ -31,6 +35,14 @@ ino_t Inode(const std::string& name) {
 bool HasLine(const FakeLog& log, const std::string& text, TMessageLevel level) {
   return std::any_of(log.lines.begin(), log.lines.end(),
                      [&](const auto& l) { return l.first == text && l.second == level; });
+}
+
+// The offset of the first byte where a and b differ (or the shorter one's length), -1 when equal:
+// a readable failure for large contents, where printing a diff would take ages.
+std::int64_t FirstDifference(const std::string& a, const std::string& b) {
+  if (a == b) return -1;
+  const auto m = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+  return m.first - a.begin();
 }
 
 std::vector<std::string> TempCopies() {
@@ -370,6 +382,132 @@ TEST_F(FileTest, LinesWrittenCanBeReadBackBeforeClose) {
   EXPECT_EQ(line, "TWO");
   ASSERT_TRUE(file.Close());
   EXPECT_EQ(ReadRaw(dir / "rw.txt"), "one\nTWO\nthree\n");
+}
+
+TEST_F(FileTest, AppendedBytesSurviveAWriteIntoTheReadWindow) {
+  WriteRaw(dir / "rw.txt", "Hello\nworld\n");
+  TFile file;
+  file.FCharset = fcAnsi;
+  ASSERT_TRUE(file.Open(dir / "rw.txt", fmReadAndWrite));
+  std::string line;
+  ASSERT_TRUE(file.ReadLine(line));
+  ASSERT_TRUE(file.SeekEnd());
+  ASSERT_TRUE(file.BlockWrite("APPENDED\n", 9));
+  ASSERT_TRUE(file.Seek(0));
+  ASSERT_TRUE(file.Write("J", 1));
+  ASSERT_TRUE(file.Close());
+  EXPECT_EQ(ReadRaw(dir / "rw.txt"), "Jello\nworld\nAPPENDED\n");
+}
+
+// Random mixes of buffered and direct reads and writes, seeks, truncation and line reading
+// give exactly what the same operations give on a plain file. Sizes reach past the 128 KiB
+// window, so that reads and writes cross and widen windows.
+TEST_F(FileTest, ReadAndWriteBehavesLikeAPlainFile) {
+  const std::int64_t W = TFile::DefaultBufferSize;
+  for (unsigned seed = 1; seed <= 40; ++seed) {
+    std::mt19937 random(seed);
+    auto below = [&](std::int64_t n) { return n <= 0 ? 0 : std::int64_t(random() % std::uint64_t(n)); };
+    // Text-like bytes with line ends, and never the start of a byte-order mark.
+    auto bytes = [&](std::int64_t n) {
+      static const char alphabet[] = "abcdefghij\n\r\n \x01\x80";
+      std::string b(static_cast<std::size_t>(n), 'x');
+      for (char& c : b) c = alphabet[random() % (sizeof alphabet - 1)];
+      return b;
+    };
+    auto length = [&] { return random() % 4 == 0 ? below(W + W / 2) : below(300); };
+
+    // Small files too: there the window loaded for reading ends at the file's end, and bytes
+    // appended behind it lie inside the window's span.
+    const std::string initial = "a" + bytes(seed % 2 ? below(3 * W) : below(2000));
+    WriteRaw(dir / "t.bin", initial);
+    WriteRaw(dir / "ref.bin", initial);
+    std::fstream ref(dir / "ref.bin", std::ios::in | std::ios::out | std::ios::binary);
+    std::int64_t refSize = std::int64_t(initial.size());
+    TFile file;
+    file.FCharset = fcAnsi;
+    ASSERT_TRUE(file.Open(dir / "t.bin", fmReadAndWrite));
+    std::string trace;
+    for (int step = 0; step < 120; ++step) {
+      const std::int64_t pos = std::int64_t(ref.tellg());
+      ASSERT_EQ(file.FilePos(), pos) << trace;
+      ASSERT_EQ(file.FileSize(), refSize) << trace;
+      switch (random() % 8) {
+        case 0: {
+          const std::int64_t to = below(refSize + 10);
+          trace += " seek " + std::to_string(to);
+          ASSERT_TRUE(file.Seek(to));
+          ref.seekg(to);
+          break;
+        }
+        case 1:
+          trace += " end";
+          ASSERT_TRUE(file.SeekEnd());
+          ref.seekg(refSize);
+          break;
+        case 2:
+        case 3: {
+          const std::string b = bytes(length());
+          trace += " write " + std::to_string(b.size());
+          ASSERT_TRUE(file.Write(b.data(), std::int64_t(b.size())));
+          ref.write(b.data(), std::streamsize(b.size()));
+          refSize = std::max(refSize, pos + std::int64_t(b.size()));
+          break;
+        }
+        case 4: {
+          const std::string b = bytes(length());
+          trace += " blockwrite " + std::to_string(b.size());
+          ASSERT_TRUE(file.BlockWrite(b.data(), std::int64_t(b.size())));
+          ref.write(b.data(), std::streamsize(b.size()));
+          refSize = std::max(refSize, pos + std::int64_t(b.size()));
+          break;
+        }
+        case 5: {
+          const std::int64_t n = std::min(length(), std::max<std::int64_t>(0, refSize - pos));
+          trace += " blockread " + std::to_string(n);
+          std::string got(static_cast<std::size_t>(n), '?'), want(static_cast<std::size_t>(n), '!');
+          ASSERT_TRUE(file.BlockRead(got.data(), n)) << trace;
+          ref.read(want.data(), std::streamsize(n));
+          ASSERT_EQ(FirstDifference(got, want), -1) << trace;
+          break;
+        }
+        case 6: {
+          trace += " readline";
+          std::string line, want;
+          const bool ok = file.ReadLine(line);
+          ASSERT_EQ(ok, pos < refSize) << trace;
+          // A line ends at CR, LF or CR LF.
+          for (int c; ok && (c = ref.get()) != EOF;) {
+            if (c == '\n') break;
+            if (c == '\r') {
+              if (ref.peek() == '\n') ref.get();
+              break;
+            }
+            want += char(c);
+          }
+          ref.clear();
+          ASSERT_EQ(line, DecodeSystemText(want)) << trace;
+          break;
+        }
+        case 7:
+          if (random() % 3 != 0) {
+            trace += " truncate";
+            ASSERT_TRUE(file.Truncate());
+            ref.flush();
+            std::filesystem::resize_file(dir / "ref.bin", std::uintmax_t(pos));
+            ref.seekg(pos);
+            refSize = pos;
+          } else if (random() % 4 == 0) {  // rarely: the disk's sync is slow and tests nothing here
+            trace += " flush";
+            ASSERT_TRUE(file.Flush());
+          }
+          break;
+      }
+    }
+    ASSERT_TRUE(file.Close());
+    ref.close();
+    ASSERT_EQ(FirstDifference(ReadRaw(dir / "t.bin"), ReadRaw(dir / "ref.bin")), -1) << "seed " << seed << trace;
+  }
+  EXPECT_TRUE(dialog.shown.empty());
 }
 
 TEST_F(FileTest, AppendAddsAtTheEndAndMarksOnlyNewFiles) {
