@@ -110,30 +110,88 @@ std::string CompanyPart() {
   return company;
 }
 
-// Creates the private temporary folder, or refuses one that exists and is not ours (a
+// A folder we may keep our temporary folder in: an existing directory we can write into and
+// nobody else can rearrange. OwnedOnly (the runtime folder, which must be the user's own):
+// also ours alone.
+bool UsableTempBase(const std::string& base, bool OwnedOnly, int& err) {
+  struct stat st;
+  if (stat(base.c_str(), &st) != 0) {
+    err = errno;
+    return false;
+  }
+  if (!S_ISDIR(st.st_mode)) {
+    err = ENOTDIR;
+    return false;
+  }
+  // Where others may write, only the sticky bit keeps them from renaming our folder away
+  // and putting theirs in its place.
+  const bool othersWrite = (st.st_mode & 022) != 0;
+  if (OwnedOnly ? st.st_uid != geteuid() || othersWrite : othersWrite && (st.st_mode & S_ISVTX) == 0) {
+    err = EPERM;
+    return false;
+  }
+  if (access(base.c_str(), W_OK | X_OK) != 0) {
+    err = errno;
+    return false;
+  }
+  return true;
+}
+
+// Creates the private temporary folder in base, or refuses one that exists and is not ours (a
 // symbolic link, another user's folder): a shared predictable folder would let someone else
 // replace the files we rewrite. A refused name is replaced by a fresh unique folder.
-std::string PrepareAppTempDir(const std::string& base, const std::string& internal) {
+bool PrepareAppTempDirIn(const std::string& base, const std::string& internal, std::string& dir, int& err) {
   const std::string uid = std::to_string(geteuid());
-  std::string dir = base + "_" + internal + "-" + uid;
-  if (mkdir(dir.c_str(), 0700) == 0) return dir + "/";
-  int err = errno;
-  if (err == EEXIST) {
-    struct stat st;
-    if (lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid()) {
-      if ((st.st_mode & 077) != 0) chmod(dir.c_str(), 0700);
-      return dir + "/";
-    }
-    std::string pattern = dir + "-XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    std::string fresh = mkdtemp(name.data()) != nullptr ? std::string(name.data()) + "/" : std::string();
-    Warning("Temporary folder %1 is not private to this user; %2 is used instead.", {dir, fresh});
-    if (!fresh.empty()) return fresh;
-    err = errno;
+  dir = base + "_" + internal + "-" + uid;
+  if (mkdir(dir.c_str(), 0700) == 0) {
+    dir += "/";
+    return true;
   }
-  IOError(dir, static_cast<std::uint32_t>(err));
-  return dir + "/";
+  err = errno;
+  if (err != EEXIST) return false;
+  struct stat st;
+  if (lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid()) {
+    if ((st.st_mode & 077) != 0 && chmod(dir.c_str(), 0700) != 0) {
+      err = errno;
+      return false;
+    }
+    dir += "/";
+    return true;
+  }
+  std::string pattern = dir + "-XXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  if (mkdtemp(name.data()) == nullptr) {
+    err = errno;
+    return false;
+  }
+  const std::string fresh = std::string(name.data()) + "/";
+  Warning("Temporary folder %1 is not private to this user; %2 is used instead.", {dir, fresh});
+  dir = fresh;
+  return true;
+}
+
+// The first of the candidate folders (the runtime folder, $TMPDIR, /tmp) that can hold a
+// private folder of ours; a runtime folder that is missing, not writable or not ours would
+// otherwise make every rewrite, and so every options save, fail.
+std::string PrepareAppTempDir(const std::vector<std::pair<std::string, bool>>& bases, const std::string& internal) {
+  std::string first;
+  int firstErr = 0;
+  for (const auto& [base, ownedOnly] : bases) {
+    if (base.empty()) continue;
+    std::string dir;
+    int err = 0;
+    if (UsableTempBase(base, ownedOnly, err) && PrepareAppTempDirIn(base, internal, dir, err)) {
+      if (!first.empty()) MainLogAdd("Temporary folder " + first + " cannot be used; " + dir + " is used instead", mlInformation);
+      return dir;
+    }
+    if (first.empty()) {
+      first = base + "_" + internal + "-" + std::to_string(geteuid()) + "/";
+      firstErr = err;
+    }
+  }
+  IOError(first, static_cast<std::uint32_t>(firstErr));
+  return first;
 }
 
 constexpr std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
@@ -306,9 +364,8 @@ void InitPathsFrom(const TPathsSource& Source) {
 
   TempDir = AbsoluteDirFrom(env, "TMPDIR");
   if (TempDir.empty()) TempDir = "/tmp/";
-  std::string runtime = AbsoluteDirFrom(env, "XDG_RUNTIME_DIR");
-  if (runtime.empty() || !DirectoryExists(runtime)) runtime = TempDir;
-  AppTempDir = PrepareAppTempDir(runtime, internal);
+  AppTempDir = PrepareAppTempDir({{AbsoluteDirFrom(env, "XDG_RUNTIME_DIR"), true}, {TempDir, false}, {"/tmp/", false}},
+                                 internal);
 
   std::srand(static_cast<unsigned>(std::time(nullptr)));
 

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <functional>
 
 #include "storage/uFile.h"
 #include "storage/uFiles.h"
@@ -139,6 +141,50 @@ TEST_F(PathsTest, TemporaryFolderMustBePrivate) {
   EXPECT_EQ(st.st_mode & 0777, 0700u);
   ASSERT_FALSE(log.lines.empty());
   EXPECT_NE(log.lines.back().first.find("is not private"), std::string::npos);
+}
+
+// A runtime folder that exists but cannot be used must not leave the program without a
+// temporary folder: every rewrite, and so every options save, goes through it.
+TEST_F(PathsTest, TemporaryFolderFallsBackWhenTheRuntimeFolderIsUnusable) {
+  const std::string uid = std::to_string(geteuid());
+  const std::string inRun = root / "run/_Lettrino-" + uid + "/", inTmp = root / "tmp/_Lettrino-" + uid + "/";
+  const std::string inSystemTmp = "/tmp/_Lettrino-" + uid + "/";
+  struct Case {
+    const char* what;
+    std::function<void()> spoil;  // what is wrong with the folders
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"usable", [] {}, inRun},
+      {"missing", [&] { rmdir((root / "run").c_str()); }, inTmp},
+      {"a file", [&] { rmdir((root / "run").c_str()); WriteRaw(root / "run", "x"); }, inTmp},
+      {"open to others", [&] { chmod((root / "run").c_str(), 0777); }, inTmp},
+      {"another user's", [&] { ASSERT_EQ(chown((root / "run").c_str(), 65534, 65534), 0); }, inTmp},
+      {"not writable", [&] { chmod((root / "run").c_str(), 0500); }, inTmp},
+      {"neither runtime nor TMPDIR", [&] {
+         chmod((root / "run").c_str(), 0777);
+         chmod((root / "tmp").c_str(), 0777);  // others may write and no sticky bit
+       }, inSystemTmp},
+  };
+  for (const Case& c : cases) {
+    // root may write anywhere and others' folders are made only by root.
+    const bool asRoot = geteuid() == 0;
+    if (std::string(c.what) == (asRoot ? "not writable" : "another user's")) continue;
+    std::filesystem::remove_all(root / "run");
+    std::filesystem::remove_all(root / "tmp");
+    mkdir((root / "run").c_str(), 0700);
+    mkdir((root / "tmp").c_str(), 0700);
+    c.spoil();
+    log.lines.clear();
+    dialog.shown.clear();
+    InitPathsFrom(Source());
+    EXPECT_EQ(AppTempDir, c.expected) << c.what;
+    struct stat st;
+    ASSERT_EQ(lstat(AppTempDir.c_str(), &st), 0) << c.what;
+    EXPECT_TRUE(S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 0777) == 0700) << c.what;
+    EXPECT_TRUE(WriteStringToFile(root / "home/saved.ini", c.what)) << c.what;  // a rewrite through it
+    EXPECT_TRUE(dialog.shown.empty()) << c.what;
+  }
 }
 
 TEST_F(PathsTest, ExpandDirAndShortDirAreRelativeToTheProgramFolder) {
