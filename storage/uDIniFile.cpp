@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <limits>
 
 #include "common/uMsg.h"
 #include "common/uStrings.h"
@@ -29,6 +30,14 @@ static std::int64_t IniInteger(const std::string& Text) {
   const std::string digits = DelChars(Text, ',');
   std::size_t pos = 0;
   return ReadDecimal(digits, pos);
+}
+
+// The same, clamped to the range of the value it is read into: a number too large for it
+// gives its limit, never a wrapped-around value.
+template <class T>
+static T IniIntegerAs(const std::string& Text) {
+  return static_cast<T>(std::clamp<std::int64_t>(IniInteger(Text), std::numeric_limits<T>::min(),
+                                                 std::int64_t(std::numeric_limits<T>::max())));
 }
 
 TDIniFile::TDIniFile(const std::string& FileName) {
@@ -280,7 +289,7 @@ void TDIniFile::EmptySection(const std::string& Section) {
 
 int TDIniFile::ReadNum(const std::string& Section, const std::string& Key, int Default) {
   const TStringPair* pair = FindPair(Section, Key);
-  return pair ? static_cast<int>(IniInteger(pair->Value)) : Default;
+  return pair ? IniIntegerAs<int>(pair->Value) : Default;
 }
 
 std::int64_t TDIniFile::ReadNum(const std::string& Section, const std::string& Key, std::int64_t Default) {
@@ -350,7 +359,8 @@ void TDIniFile::RWNum(const std::string& Section, const std::string& Key, std::u
   if (Save)
     WriteNum(Section, Key, std::int64_t(Value));
   else
-    Value = static_cast<std::uint32_t>(ReadNum(Section, Key, std::int64_t(Value)));
+    Value = static_cast<std::uint32_t>(std::clamp<std::int64_t>(ReadNum(Section, Key, std::int64_t(Value)), 0,
+                                                                 std::numeric_limits<std::uint32_t>::max()));
 }
 
 void TDIniFile::RWNum(const std::string& Section, const std::string& Key, std::int64_t& Value, bool Save) {
@@ -415,7 +425,7 @@ void TDIniFile::RWEnum(const std::string& Section, const TEnumInfo& Info, int& V
     }
   }
   if (!pair->Value.empty() && pair->Value[0] >= '0' && pair->Value[0] <= '9')
-    Value = static_cast<int>(IniInteger(pair->Value));
+    Value = IniIntegerAs<int>(pair->Value);
 }
 
 int TDIniFile::RWNumDef(const std::string& Section, const std::string& Key, int Default, int Value, bool Save) {

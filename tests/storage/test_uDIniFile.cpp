@@ -109,6 +109,29 @@ TEST_F(IniTest, TypedValues) {
   EXPECT_EQ(ini.ReadNum("S", "s", 0), 7);
   EXPECT_EQ(ini.ReadNum("S", "missing", 9), 9);
   EXPECT_EQ(ini.ReadNum("S", "big", std::int64_t(0)), 9000000000);
+  // Too large for the value read into: its limit, never a wrapped-around number.
+  const std::pair<const char*, std::int64_t> limits[] = {
+      {"99999999999", 2147483647}, {"-99999999999", -2147483648LL}, {"2147483648", 2147483647},
+      {"-2147483649", -2147483648LL}, {"2147483647", 2147483647}, {"99999999999999999999", 2147483647}};
+  for (const auto& [text, expected] : limits) {
+    ini.WriteString("N", "Big", text);
+    EXPECT_EQ(ini.ReadNum("N", "Big", 0), expected) << text;
+    std::int32_t i32 = 0;
+    ini.RWNum("N", "Big", i32, false);
+    EXPECT_EQ(i32, expected) << text;
+  }
+  const std::pair<const char*, std::uint32_t> unsignedLimits[] = {
+      {"99999999999", 4294967295u}, {"-1", 0u}, {"4294967295", 4294967295u}, {"123", 123u}};
+  for (const auto& [text, expected] : unsignedLimits) {
+    ini.WriteString("N", "Big", text);
+    std::uint32_t u32 = 7;
+    ini.RWNum("N", "Big", u32, false);
+    EXPECT_EQ(u32, expected) << text;
+  }
+  ini.WriteString("N", "WindowState", "99999999999");
+  int enumValue = 0;
+  ini.RWEnum("N", WindowStateInfo, enumValue, false);
+  EXPECT_EQ(enumValue, 2147483647);
   EXPECT_TRUE(ini.ReadBool("S", "b", false));
   EXPECT_FALSE(ini.ReadBool("S", "l", true));
   EXPECT_EQ(ini.ReadFloat("S", "f", 0), 3.0L);
