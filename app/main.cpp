@@ -5,11 +5,13 @@
 #include <malloc.h>
 
 #include "app/uCommandLine.h"
+#include "controls/uControlsTranslation.h"
 #include "controls/uDButton.h"
 #include "controls/uDTimer.h"
 #include "dialogs/uGetInt.h"
 #include "dialogs/uMsgDlg.h"
 #include "game/uMain.h"
+#include "lang/uDictionary.h"
 #include "platform/pQuitSignals.h"
 #include "platform/pVersionInfo.h"
 #include "sound/uSoundOptions.h"
@@ -51,6 +53,11 @@ int main(int argc, char** argv) {
   }
   CreateIniFiles();
   UseSoundOptionsFile(MainIni);
+  // The dictionary knows its languages before the stored choice is read; every form from here
+  // on is translated.
+  CreateDictionary();
+  Dictionary->SetLanguage(Dictionary->LanguageIndexOf(MainIni->ReadString("Global Options", "Language", "")));
+  InstallFormTranslation();
 
   auto* fMain = new TfMain;
   MsgDlgMainForm = fMain;
@@ -61,6 +68,7 @@ int main(int argc, char** argv) {
   UseSoundOptionsFile(nullptr);
   FreeValueDialogs();
   delete fMain;
+  FreeDictionary();
   FreeIniFiles();
   DoneWatchedFiles();
   DoneMsgDlg();

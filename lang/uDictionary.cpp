@@ -4,6 +4,7 @@
 #include <numeric>
 
 #include "common/uLogger.h"
+#include "common/uStrings.h"
 #include "common/uTranslate.h"
 #include "graphics/uText.h"
 #include "storage/uCSVFile.h"
@@ -115,6 +116,14 @@ std::string TDictionary::LanguageNames() const {
     names += LanguageName(i);
   }
   return names;
+}
+
+int TDictionary::LanguageIndexOf(const std::string& Text) const {
+  for (int i = -2; i < LanguageCount(); ++i)
+    if (LanguageName(i) == Text) return i;
+  const bool number = !Text.empty() && Text.find_first_not_of("+-0123456789") == std::string::npos;
+  const int index = number ? DecimalToInt(Text) : -2;
+  return index >= -2 && index < LanguageCount() ? index : -2;
 }
 
 void TDictionary::SetLanguage(int Index) {

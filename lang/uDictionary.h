@@ -38,6 +38,9 @@ class TDictionary {
   std::string LanguageName(int Index) const;
   // The names of -2 .. LanguageCount() - 1 joined by tabs.
   std::string LanguageNames() const;
+  // The index of a stored language option: the name of an entry (-2 .. LanguageCount() - 1),
+  // else a number in that range, else -2.
+  int LanguageIndexOf(const std::string& Text) const;
   // Saves the old language's copy and forgets its entries; the new ones are read lazily.
   void SetLanguage(int Index);
   static int DefaultLanguage() { return -1; }

@@ -1,0 +1,24 @@
+#include "controls/uControlsTranslation.h"
+
+#include "common/uTranslate.h"
+#include "controls/uDButton.h"
+#include "controls/uDForm.h"
+#include "controls/uDLabel.h"
+#include "graphics/uText.h"
+#include "lang/uTranslateForm.h"
+
+void InstallFormTranslation() {
+  // An owner-drawn label is tried before Qt's classes, as its caption setter repaints it.
+  RegisterCaptionClass<TDLabel>();
+  // A button captioned with an arrow's name draws the arrow: that caption is no text.
+  RegisterCaptionClass(
+      TDButton::staticMetaObject, [](QObject& O) { return static_cast<TDButton&>(O).Caption(); },
+      [](QObject& O, const std::string& Text) {
+        auto& button = static_cast<TDButton&>(O);
+        const std::string plain = DelAmpersands(button.Caption());
+        if (plain == "Up" || plain == "Down" || plain == "Left" || plain == "Right") return;
+        button.SetCaption(Text);
+      });
+  RegisterCaptionClass<TDForm>();
+  TranslateFormHook = [](QWidget& Form) { TranslateForm(Form); };
+}

@@ -1,0 +1,177 @@
+// The shipped Czech dictionary covers every text the program shows: every form is built with
+// Czech current, every text that passes through Translate must be covered, and every visible
+// text on the forms must be one that came out of a translation.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <set>
+
+#include "common/uMsg.h"
+#include "common/uTranslate.h"
+#include "common/uTypes.h"
+#include "controls/uControlsTranslation.h"
+#include "controls/uDButton.h"
+#include "controls/uDForm.h"
+#include "controls/uDLabel.h"
+#include "dialogs/uGetInt.h"
+#include "dialogs/uGetStr.h"
+#include "dialogs/uGetTime.h"
+#include "dialogs/uModal.h"
+#include "dialogs/uMsgDlg.h"
+#include "game/uBoard.h"
+#include "game/uMain.h"
+#include "graphics/uText.h"
+#include "lang/uDictionary.h"
+#include "sound/uSounds.h"
+#include "storage/uFiles.h"
+
+namespace {
+
+QApplication& App() {
+  static int argc = 1;
+  static char name[] = "test_lang_czech";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
+}
+
+// Arrow buttons are captioned with the arrow's name, which is drawn, not written.
+bool IsArrowName(const std::string& S) { return S == "Up" || S == "Down" || S == "Left" || S == "Right"; }
+
+// Numbers, dates and times are written by the regional settings, not the dictionary.
+bool IsRegional(const std::string& S) { return !S.empty() && S[0] >= '0' && S[0] <= '9'; }
+
+bool HasLetter(const std::string& S) {
+  for (char c : S)
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || static_cast<unsigned char>(c) >= 128) return true;
+  return false;
+}
+
+class CzechInterface : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    App();
+    // The program folder of the build, where the content lies beside the binary.
+    TPathsSource source = SystemPathsSource();
+    source.ModuleFileName = std::string(LETTRINO_BINARY_DIR) + "/lettrino";
+    source.CommandLine = source.ModuleFileName;
+    InitPathsFrom(source);
+    RegisterSounds({"BDown", "BUp"}, true);
+    CreateDictionary();
+    Dictionary->SetLanguage(Dictionary->LanguageIndexOf("Czech"));
+    ASSERT_NE(Dictionary->CurrentLanguage(), nullptr) << "Czech is not in " << ExeDir << "Languages/Codes.csv";
+    InstallFormTranslation();
+    SetTranslator([this](const std::string& Text) {
+      const std::string result = Dictionary->Translate(Text);
+      Check(Text);
+      outputs.insert(DelAmpersands(result));
+      return result;
+    });
+  }
+  void TearDown() override {
+    SetTranslator(nullptr);
+    TranslateFormHook = nullptr;
+    SetModalAnswerProvider(nullptr);
+    SetMsgDlgAnswerProvider(nullptr);
+    FreeDictionary();
+    SoundsDone();
+  }
+
+  // A text that the dictionary cannot cover is recorded, unless it holds no words, is the
+  // product's name or an arrow's, or is a translation already (a form is translated once more after its
+  // builder translated its texts).
+  void Check(const std::string& Text) {
+    std::string plain = DelAmpersands(Text);
+    if (!HasLetter(plain) || plain == "Lettrino" || IsArrowName(plain) || outputs.count(plain) > 0) return;
+    if (plain.size() >= 3 && plain.find("...") == plain.size() - 3) plain.resize(plain.size() - 3);
+    std::string covered = plain;
+    if (!Dictionary->ReplaceKnownTexts(covered)) missing.insert(Text);
+  }
+  // A visible text that never came out of a translation is English left on the form.
+  void Visible(const QString& Text, const std::string& Where) {
+    const std::string plain = DelAmpersands(Text.toStdString());
+    if (!HasLetter(plain) || plain == "Lettrino" || IsRegional(plain) || outputs.count(plain) > 0) return;
+    untranslated.insert(Where + ": " + plain);
+  }
+  void WalkActions(const QList<QAction*>& Actions, const std::string& Where) {
+    for (QAction* a : Actions) {
+      if (a->isSeparator()) continue;
+      Visible(a->text(), Where);
+      if (a->menu() != nullptr) WalkActions(a->menu()->actions(), Where);
+    }
+  }
+  // Every text a person can see on Form: caption, labels, buttons, group titles, menus, list
+  // items and tool tips.
+  void Walk(QWidget& Form) {
+    const std::string where = Form.objectName().toStdString();
+    if (Form.objectName() != "fMain") Visible(Form.windowTitle(), where);
+    for (QWidget* w : Form.findChildren<QWidget*>()) {
+      const std::string at = where + "." + w->objectName().toStdString();
+      if (!w->toolTip().isEmpty()) Visible(w->toolTip(), at);
+      if (auto* l = qobject_cast<TDLabel*>(w)) Visible(QString::fromStdString(l->Caption()), at);
+      else if (auto* b = qobject_cast<TDButton*>(w)) {
+        if (!IsArrowName(DelAmpersands(b->Caption()))) Visible(b->text(), at);
+      } else if (auto* q = qobject_cast<QLabel*>(w)) Visible(q->text(), at);
+      else if (auto* g = qobject_cast<QGroupBox*>(w)) Visible(g->title(), at);
+      else if (auto* a = qobject_cast<QAbstractButton*>(w)) Visible(a->text(), at);
+      else if (auto* c = qobject_cast<QComboBox*>(w)) {
+        for (int i = 0; i < c->count(); ++i) Visible(c->itemText(i), at);
+      } else if (auto* m = qobject_cast<QMenuBar*>(w)) WalkActions(m->actions(), at);
+    }
+  }
+  void ExpectComplete() {
+    for (const std::string& t : missing) ADD_FAILURE() << "not in the Czech dictionary: \"" << t << "\"";
+    for (const std::string& t : untranslated) ADD_FAILURE() << "left in English: " << t;
+  }
+
+  std::set<std::string> outputs, missing, untranslated;
+};
+
+}  // namespace
+
+TEST_F(CzechInterface, TheMainFormAndTheBoard) {
+  TfMain form;
+  Walk(form);
+  Check(BoardPrompt);
+  ExpectComplete();
+  EXPECT_EQ(Translate(BoardPrompt), "Stiskni klávesu s písmenem");
+}
+
+TEST_F(CzechInterface, TheMessageDialogAtEveryLevelWithEveryAnswer) {
+  InstallMsgDlg();
+  SetMsgDlgAnswerProvider([this](TfMsgDlg& d) {
+    Walk(d);
+    d.SetAllDown(true);  // the other captions of the shift-state buttons
+    Walk(d);
+    d.ButtonClick(0);
+  });
+  for (int level = 0; level < mlNone; ++level)
+    MsgDlg("No message found.", {}, static_cast<TMessageLevel>(level), {mbOK});
+  MsgDlg("No message found.", {}, mlConfirmation,
+         {mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore, mbAll, mbNoToAll, mbYesToAll, mbHelp, mbClose});
+  MsgDlg("No message found.", {}, mlConfirmation, {mbDelete, mbDeleteAll});
+  for (const std::string& name : DlgBtnNames) Check(name);
+  for (const std::string& name : MessageLevelNames) Check(name);
+  ExpectComplete();
+  DoneMsgDlg();
+}
+
+TEST_F(CzechInterface, TheValueInputDialogs) {
+  SetModalAnswerProvider([this](TDModalForm& f) {
+    Walk(f);
+    f.close();
+  });
+  int number = 5;
+  GetNumber("JPEG Quality", number, 0, 75, 100, nullptr);
+  std::string text = "x";
+  GetStr("JPEG Quality", text, "x");
+  std::uint32_t time = 1000;
+  GetTime("JPEG Quality", time, 0, 1000, 60000, nullptr);
+  ExpectComplete();
+}
