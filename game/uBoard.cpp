@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/uTranslate.h"
 #include "graphics/uDrawStyle.h"
 #include "graphics/uMath.h"
 #include "graphics/uPictureFiles.h"
@@ -89,7 +90,7 @@ TRect PictureRect(const TDBitmap& Board, const TDBitmap& Picture) {
 }
 
 std::string CaptionText(unsigned char C, const TLetterTable& Words) {
-  if (C == 0) return BoardPrompt;
+  if (C == 0) return Translate(BoardPrompt);
   if (const std::string& word = Words.Word(C); !word.empty()) return UpperCaseCz(word);
   return std::string(1, char(C));
 }

@@ -7,6 +7,7 @@
 #include "common/uStrings.h"
 #include "common/uTranslate.h"
 #include "graphics/uText.h"
+#include "lang/uTranslate.h"
 #include "storage/uCSVFile.h"
 #include "storage/uFiles.h"
 
@@ -303,6 +304,12 @@ void TDictionary::SaveDictionary(const TLanguage* Language) {
 void CreateDictionary() {
   if (Dictionary != nullptr) return;
   Dictionary = new TDictionary;
+#ifdef LETTRINO_ONLINE_TRANSLATION
+  Dictionary->OnlineQuery = [](const std::string& Text, const std::string& LangPair, std::string& Translation,
+                               std::string& ErrorText) {
+    TranslateOnline(LETTRINO_TRANSLATION_SERVICE, Text, LangPair, Translation, ErrorText);
+  };
+#endif
   SetTranslator([](const std::string& Text) { return Dictionary != nullptr ? Dictionary->Translate(Text) : Text; });
 }
 

@@ -1,8 +1,10 @@
-// A scratch program folder and per-user folder for dictionary tests: ExeDir and AppDataDir
+// An offscreen application, and a scratch program folder and per-user folder for dictionary tests: ExeDir and AppDataDir
 // point into it while the test runs.
 #pragma once
 
 #include <unistd.h>
+
+#include <QApplication>
 
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +14,15 @@
 #include <vector>
 
 #include "storage/uFiles.h"
+
+// One offscreen application for the whole test program, made on first use and kept.
+inline QApplication& LangTestApp() {
+  static int argc = 1;
+  static char name[] = "test_lang";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
+}
 
 class LangFolders {
  public:

@@ -140,7 +140,7 @@ TEST_F(CzechInterface, TheMainFormAndTheBoard) {
   Walk(form);
   Check(BoardPrompt);
   ExpectComplete();
-  EXPECT_EQ(Translate(BoardPrompt), "Stiskni klávesu s písmenem");
+  EXPECT_EQ(Translate(BoardPrompt), "Stiskni písmeno");
 }
 
 TEST_F(CzechInterface, TheMessageDialogAtEveryLevelWithEveryAnswer) {

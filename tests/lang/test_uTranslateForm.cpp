@@ -17,13 +17,7 @@
 
 namespace {
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "test_lang";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
+QApplication& App() { return LangTestApp(); }
 
 std::string Text(const QString& S) { return S.toStdString(); }
 
