@@ -1,0 +1,441 @@
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QTest>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "AppFixture.h"
+#include "controls/uDView.h"
+#include "storage/uDIniFile.h"
+#include "tests/support/fakes.h"
+
+namespace {
+
+using Table = std::vector<std::vector<std::string>>;
+
+// A 400 x 300 view over a table of texts (rows of columns), with one column per table column.
+struct TViewCase {
+  explicit TViewCase(Table Rows, int Columns = 0) : rows(std::move(Rows)) {
+    SetSortLanguage("cs_CZ");
+    view.resize(400, 300);
+    view.SetScrollBarSize(16, 16);
+    const int n = Columns > 0 ? Columns : (rows.empty() ? 1 : int(rows[0].size()));
+    for (int c = 0; c < n; ++c) view.AddColumn("Column " + std::to_string(c), 80);
+    view.OnGetData = [this](TDView*, std::string& Data, int Col, int Row, const TRect&) {
+      Data = Col < int(rows[std::size_t(Row)].size()) ? rows[std::size_t(Row)][std::size_t(Col)] : "";
+    };
+    view.SetRowCount(int(rows.size()));
+    view.DataChanged();
+    view.FillBitmap();
+  }
+  // The texts of column Col in visible order.
+  std::vector<std::string> Shown(int Col = 0) {
+    std::vector<std::string> out;
+    for (int p = 0; p < view.VisibleRowCount(); ++p) out.push_back(rows[std::size_t(view.RowOrder()[std::size_t(p)])][std::size_t(Col)]);
+    return out;
+  }
+  std::vector<int> SelectedRows() {
+    std::vector<int> out;
+    for (int r = 0; r < view.RowCount(); ++r)
+      if (view.Selected(r)) out.push_back(r);
+    return out;
+  }
+  void Key(Qt::Key K, Qt::KeyboardModifiers M = Qt::NoModifier) { QTest::keyClick(&view, K, M); }
+  void Type(const char* Text) { QTest::keyClicks(&view, Text); }
+  // Bitmap point of the centre of a cell at display position Pos and visible position Row.
+  QPoint CellPoint(int Pos, int Row) {
+    return {view.ColumnLeft(Pos) + 10, view.RowHeight() * (Row + 1) + view.RowHeight() / 2 - view.OffsetY()};
+  }
+
+  QApplication& app = TestApp();
+  Table rows;
+  TDView view;
+};
+
+Table Column(std::initializer_list<const char*> Words) {
+  Table t;
+  for (const char* w : Words) t.push_back({w});
+  return t;
+}
+
+}  // namespace
+
+TEST(ViewSort, TextColumnsFollowCzechCollation) {
+  TViewCase t(Column({"zebra", "čáp", "chléb", "hrad", "Cibule", "řeka", "ruka", "šíp", "sova", "Žába", "dům", "ahoj"}));
+  t.view.HeaderClick(0, false);
+  EXPECT_EQ(t.Shown(), (std::vector<std::string>{"ahoj", "Cibule", "čáp", "dům", "hrad", "chléb", "ruka", "řeka",
+                                                 "sova", "šíp", "zebra", "Žába"}));
+  t.view.HeaderClick(0, false);  // again: descending
+  EXPECT_EQ(t.Shown().front(), "Žába");
+  EXPECT_EQ(t.Shown().back(), "ahoj");
+  EXPECT_EQ(t.view.SortBySwap(), std::vector<bool>{true});
+}
+
+TEST(ViewSort, NumbersAsTextAndAsTypedValues) {
+  TViewCase t(Column({"9", "10", "100", "-1", "2"}));
+  t.view.HeaderClick(0, false);
+  EXPECT_EQ(t.Shown(), (std::vector<std::string>{"-1", "10", "100", "2", "9"}));
+
+  // The same numbers as typed values sort as numbers; the kind of row 0 decides.
+  const std::vector<std::int32_t> ints = {9, 10, 100, -1, 2};
+  const std::vector<double> reals = {0.5, -2.25, 1e10, 3, 0.25};
+  const std::vector<std::int64_t> bigs = {5'000'000'000, -1, 4'000'000'000, 0, 7};
+  struct Case {
+    int column;
+    std::vector<int> order;
+  } cases[] = {{0, {3, 4, 0, 1, 2}}, {1, {1, 4, 0, 3, 2}}, {2, {1, 3, 4, 2, 0}}};
+  for (const Case& c : cases) {
+    TDView view;
+    view.resize(300, 200);
+    for (int i = 0; i < 3; ++i) view.AddColumn("N", 50);
+    view.OnGetDataEx = [&](TDView*, TCellValue& Data, int Col, int Row, const TRect&) {
+      if (Col == 0) Data = ints[std::size_t(Row)];
+      if (Col == 1) Data = reals[std::size_t(Row)];
+      if (Col == 2) Data = bigs[std::size_t(Row)];
+    };
+    view.SetRowCount(5);
+    view.SetSort({c.column}, {false});
+    EXPECT_EQ(std::vector<int>(view.RowOrder().begin(), view.RowOrder().begin() + 5), c.order) << c.column;
+  }
+}
+
+TEST(ViewSort, EqualKeysKeepTheirOrderAndASecondKeyOrdersWithinTheFirst) {
+  //            0            1            2            3            4            5
+  TViewCase t(Table{{"b", "2"}, {"a", "1"}, {"b", "1"}, {"a", "2"}, {"b", "1"}, {"a", "1"}});
+  t.view.SetSort({0}, {false});
+  EXPECT_EQ(std::vector<int>(t.view.RowOrder().begin(), t.view.RowOrder().begin() + 6),
+            (std::vector<int>{1, 3, 5, 0, 2, 4}));
+  // First key descending, second ascending: within each equal first key the second ascends,
+  // and rows equal in both keys keep their order.
+  t.view.SetSort({0, 1}, {true, false});
+  EXPECT_EQ(std::vector<int>(t.view.RowOrder().begin(), t.view.RowOrder().begin() + 6),
+            (std::vector<int>{2, 4, 0, 1, 5, 3}));
+  t.view.SetSort({0, 1}, {false, true});
+  EXPECT_EQ(std::vector<int>(t.view.RowOrder().begin(), t.view.RowOrder().begin() + 6),
+            (std::vector<int>{3, 1, 5, 0, 2, 4}));
+}
+
+TEST(ViewSort, HeaderClicksToggleAndCtrlAddsKeys) {
+  TViewCase t(Table{{"b", "x"}, {"a", "y"}});
+  t.view.HeaderClick(0, false);
+  EXPECT_EQ(t.view.SortBy(), std::vector<int>{0});
+  EXPECT_EQ(t.view.SortBySwap(), std::vector<bool>{false});
+  t.view.HeaderClick(0, false);
+  EXPECT_EQ(t.view.SortBySwap(), std::vector<bool>{true});
+  t.view.HeaderClick(1, true);
+  EXPECT_EQ(t.view.SortBy(), (std::vector<int>{0, 1}));
+  EXPECT_EQ(t.view.SortBySwap(), (std::vector<bool>{true, false}));
+  t.view.HeaderClick(1, true);  // a key column toggles
+  EXPECT_EQ(t.view.SortBySwap(), (std::vector<bool>{true, true}));
+  t.view.HeaderClick(1, false);  // plain click: the only key, ascending
+  EXPECT_EQ(t.view.SortBy(), std::vector<int>{1});
+  EXPECT_EQ(t.view.SortBySwap(), std::vector<bool>{false});
+  t.view.Column(0).Sortable = false;
+  t.view.HeaderClick(0, false);
+  EXPECT_EQ(t.view.SortBy(), std::vector<int>{1});
+
+  // A click through the mouse: press and release on the header without moving.
+  const QPoint header(t.view.ColumnLeft(0) + 30, t.view.RowHeight() / 2);
+  t.view.Column(0).Sortable = true;
+  QTest::mouseClick(&t.view, Qt::LeftButton, Qt::NoModifier, header);
+  EXPECT_EQ(t.view.SortBy(), std::vector<int>{0});
+  QTest::mouseClick(&t.view, Qt::LeftButton, Qt::ControlModifier, QPoint(t.view.ColumnLeft(1) + 30, 5));
+  EXPECT_EQ(t.view.SortBy(), (std::vector<int>{0, 1}));
+}
+
+TEST(ViewSort, OnColumnClickSortsAndTheViewReversesForDescending) {
+  TViewCase t(Column({"c", "a", "b"}));
+  int calls = 0;
+  t.view.OnColumnClick = [&](TDView* Sender, const TColumn&) {
+    ++calls;
+    EXPECT_EQ(Sender->SortColumn(), 0);
+    std::sort(Sender->RowOrder().begin(), Sender->RowOrder().begin() + Sender->VisibleRowCount(),
+              [&](int a, int b) { return t.rows[std::size_t(a)][0] < t.rows[std::size_t(b)][0]; });
+  };
+  t.view.SetSort({0}, {true});
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(t.Shown(), (std::vector<std::string>{"c", "b", "a"}));
+}
+
+TEST(ViewSelection, KeysMoveSelectAndExtend) {
+  TViewCase t(Column({"r0", "r1", "r2", "r3", "r4", "r5", "r6", "r7", "r8", "r9"}));
+  t.view.SelectCell(0, 2, Qt::NoModifier);
+  EXPECT_EQ(t.SelectedRows(), std::vector<int>{2});
+  struct Step {
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+    int focused;
+    std::vector<int> selected;
+  } steps[] = {
+      {Qt::Key_Down, Qt::NoModifier, 3, {3}},
+      {Qt::Key_Down, Qt::ShiftModifier, 4, {3, 4}},
+      {Qt::Key_Down, Qt::ShiftModifier, 5, {3, 4, 5}},
+      {Qt::Key_Up, Qt::ShiftModifier, 4, {3, 4}},
+      {Qt::Key_Space, Qt::ControlModifier, 4, {3}},     // toggles the focused row only
+      {Qt::Key_Space, Qt::ControlModifier, 4, {3, 4}},
+      {Qt::Key_Home, Qt::NoModifier, 0, {0}},
+      {Qt::Key_Up, Qt::NoModifier, 0, {0}},              // clamped at the top
+      {Qt::Key_End, Qt::NoModifier, 9, {9}},
+      {Qt::Key_Down, Qt::NoModifier, 9, {9}},            // and at the bottom
+      {Qt::Key_Home, Qt::ShiftModifier, 0, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
+  };
+  for (const Step& s : steps) {
+    t.Key(s.key, s.mods);
+    EXPECT_EQ(t.view.FocusedRow(), s.focused) << s.key;
+    EXPECT_EQ(t.SelectedRows(), s.selected) << s.key;
+  }
+  t.Key(Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(t.view.SelectedCount(), 10);
+}
+
+TEST(ViewSelection, PageKeysMoveByTheRowsInView) {
+  Table rows;
+  for (int i = 0; i < 200; ++i) rows.push_back({"row " + std::to_string(i)});
+  TViewCase t(rows);
+  const int page = (t.view.VisibleHeight() - t.view.RowHeight()) / t.view.RowHeight();
+  ASSERT_GT(page, 2);
+  t.view.SelectCell(0, 0, Qt::NoModifier);
+  t.Key(Qt::Key_PageDown);
+  EXPECT_EQ(t.view.FocusedRow(), page);
+  // The focused row is in view below the header.
+  const int top = (page + 1) * t.view.RowHeight() - t.view.OffsetY();
+  EXPECT_GE(top, t.view.RowHeight());
+  EXPECT_LE(top + t.view.RowHeight(), t.view.VisibleHeight());
+  t.Key(Qt::Key_End);
+  EXPECT_EQ(t.view.FocusedRow(), 199);
+  EXPECT_EQ(t.view.OffsetY(), t.view.MaxOffsetY());
+  t.Key(Qt::Key_PageUp);
+  EXPECT_EQ(t.view.FocusedRow(), 199 - page);
+}
+
+TEST(ViewSelection, MouseClicksSelectAndARightClickKeepsTheSelection) {
+  TViewCase t(Column({"a", "b", "c", "d"}));
+  QTest::mouseClick(&t.view, Qt::LeftButton, Qt::NoModifier, t.CellPoint(0, 1));
+  EXPECT_EQ(t.SelectedRows(), std::vector<int>{1});
+  QTest::mouseClick(&t.view, Qt::LeftButton, Qt::ShiftModifier, t.CellPoint(0, 3));
+  EXPECT_EQ(t.SelectedRows(), (std::vector<int>{1, 2, 3}));
+  QTest::mouseClick(&t.view, Qt::RightButton, Qt::NoModifier, t.CellPoint(0, 2));
+  EXPECT_EQ(t.SelectedRows(), (std::vector<int>{1, 2, 3}));
+  QTest::mouseClick(&t.view, Qt::RightButton, Qt::NoModifier, t.CellPoint(0, 0));
+  EXPECT_EQ(t.SelectedRows(), std::vector<int>{0});
+  QTest::mouseClick(&t.view, Qt::LeftButton, Qt::ControlModifier, t.CellPoint(0, 2));
+  EXPECT_EQ(t.SelectedRows(), (std::vector<int>{0, 2}));
+  // Below the rows: deselect all.
+  QTest::mouseClick(&t.view, Qt::LeftButton, Qt::NoModifier, QPoint(20, 280));
+  EXPECT_TRUE(t.SelectedRows().empty());
+}
+
+TEST(ViewSearch, TypingSelectsByPrefixAndARepeatedLetterCycles) {
+  TViewCase t(Column({"Xylo", "abeceda", "Anna", "Abbey", "kočka", "Alois", "ABC"}));
+  t.view.SelectCell(0, 0, Qt::NoModifier);
+  t.Type("ab");
+  EXPECT_EQ(t.view.FocusedRow(), 1);  // the first after the focus starting with "AB"
+  t.Key(Qt::Key_Escape);
+  EXPECT_EQ(t.view.SearchText(), "");
+  t.view.SelectCell(0, 0, Qt::NoModifier);
+  std::vector<int> seen;
+  for (int i = 0; i < 6; ++i) {
+    t.Type("a");
+    seen.push_back(t.view.FocusedRow());
+  }
+  EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 5, 6, 1}));
+  // Diacritics compare upper-cased, not stripped.
+  t.view.SelectCell(0, 0, Qt::NoModifier);
+  t.view.SearchKey("K");
+  t.view.SearchKey("O");
+  t.view.SearchKey("Č");
+  EXPECT_EQ(t.view.FocusedRow(), 4);
+  // No match: the search text starts again from the last character.
+  t.view.SearchKey("q");
+  EXPECT_EQ(t.view.SearchText(), "q");
+  EXPECT_EQ(t.view.FocusedRow(), 4);
+}
+
+TEST(ViewColumns, EdgesAreFoundWithinFourPixelsAndTheNearestWins) {
+  TViewCase t(Table{{"a", "b", "c"}});
+  t.view.Column(1).Width = 6;
+  t.view.UpdateColumnWidths();
+  // Right edges (last pixel) at 79, 85 and 165.
+  struct Case {
+    int x;
+    int edge;
+  } cases[] = {{79, 0}, {75, 0}, {74, -1}, {83, 1} /* 4 from 79, 2 from 85 */, {82, 0} /* a tie: the first */,
+               {85, 1}, {89, 1}, {90, -1}, {165, 2}, {170, -1}, {40, -1}};
+  for (const Case& c : cases) EXPECT_EQ(t.view.ColumnEdgeAt(c.x), c.edge) << c.x;
+  EXPECT_EQ(t.view.HitTestCell(79, 3).Kind, hkColumnEdge);
+  EXPECT_EQ(t.view.HitTestCell(40, 3).Kind, hkHeader);
+  EXPECT_EQ(t.view.HitTestCell(40, t.view.RowHeight() + 2).Kind, hkCell);
+  EXPECT_EQ(t.view.HitTestCell(40, t.view.RowHeight() * 3).Kind, hkNothing);
+}
+
+TEST(ViewColumns, DraggingAnEdgeResizesEscRestoresAndADoubleClickFits) {
+  TViewCase t(Table{{"a very long text that needs room", "b"}});
+  t.view.FillBitmap();  // AutoWidth from the paint
+  const int edge = t.view.ColumnLeft(0) + t.view.Column(0).RealWidth - 1;
+  const int y = t.view.RowHeight() / 2;
+  QTest::mousePress(&t.view, Qt::LeftButton, Qt::NoModifier, QPoint(edge, y));
+  ASSERT_TRUE(t.view.ResizingColumn());
+  QTest::mouseMove(&t.view, QPoint(edge + 30, y));
+  EXPECT_EQ(t.view.Column(0).Width, 110);
+  QTest::mouseMove(&t.view, QPoint(2, y));
+  EXPECT_EQ(t.view.Column(0).Width, 3);  // never below 3
+  t.Key(Qt::Key_Escape);
+  EXPECT_EQ(t.view.Column(0).Width, 80);
+  QTest::mouseRelease(&t.view, Qt::LeftButton, Qt::NoModifier, QPoint(2, y));
+
+  QTest::mouseDClick(&t.view, Qt::LeftButton, Qt::NoModifier, QPoint(edge, y));
+  EXPECT_EQ(t.view.Column(0).Width, t.view.Column(0).AutoWidth);
+  EXPECT_GT(t.view.Column(0).Width, 100);
+}
+
+TEST(ViewColumns, AHeaderDraggedOntoAnotherMovesTheColumn) {
+  TViewCase t(Table{{"a", "b", "c"}});
+  const int y = t.view.RowHeight() / 2;
+  QTest::mousePress(&t.view, Qt::LeftButton, Qt::NoModifier, QPoint(20, y));
+  QTest::mouseMove(&t.view, QPoint(200, y));
+  QTest::mouseRelease(&t.view, Qt::LeftButton, Qt::NoModifier, QPoint(200, y));
+  EXPECT_EQ(t.view.ColumnOrder(), (std::vector<int>{1, 2, 0}));
+  EXPECT_TRUE(t.view.SortBy().empty());  // a drag is no click
+}
+
+TEST(ViewColumns, EmptyColumnsAreHiddenOnlyWhenThereIsData) {
+  TViewCase t(Table{{"a", "", "c"}, {"b", "", ""}});
+  EXPECT_TRUE(t.view.Column(0).HasData);
+  EXPECT_FALSE(t.view.Column(1).HasData);
+  EXPECT_TRUE(t.view.Column(2).HasData);
+  EXPECT_EQ(t.view.ContentWidth(), 160);
+
+  TDView bare;
+  bare.AddColumn("x", 50);
+  bare.AddColumn("y", 50);
+  bare.SetRowCount(3);
+  bare.DataChanged();
+  EXPECT_TRUE(bare.Column(0).HasData && bare.Column(1).HasData);
+}
+
+TEST(ViewOptions, ColumnSettingsRoundTripThroughAnOptionsFile) {
+  const std::string file = std::string(LETTRINO_BINARY_DIR) + "/testhome/view-options.ini";
+  std::remove(file.c_str());
+  TDIniFile ini(file);
+  QWidget parent;
+  parent.setObjectName("fSounds");
+  {
+    TViewCase t(Table{{"a", "b", "c"}});
+    t.view.setParent(&parent);
+    t.view.setObjectName("DViewSounds");
+    t.view.Column(1).Width = 33;
+    t.view.MoveColumn(2, 0);
+    t.view.SetSort({2, 0}, {true, false});
+    ini.WriteString("fSounds.DViewSounds", "Stale", "1");
+    t.view.RWOptions(ini, true);
+    t.view.setParent(nullptr);
+  }
+  const std::string s = "fSounds.DViewSounds";
+  EXPECT_EQ(ini.ReadString(s, "Stale", "gone"), "gone");  // the section is emptied first
+  EXPECT_EQ(ini.ReadString(s, "SortByCount", ""), "2");
+  EXPECT_EQ(ini.ReadString(s, "SortBy", ""), "2");
+  EXPECT_EQ(ini.ReadString(s, "SortBy1", ""), "0");
+  EXPECT_EQ(ini.ReadNum(s, "Width1", 0), 33);
+  EXPECT_EQ(ini.ReadNum(s, "Order0", -1), 2);
+  EXPECT_TRUE(ini.ValueExists(s, "Zoom"));
+
+  TViewCase t(Table{{"a", "b", "c"}});
+  t.view.setParent(&parent);
+  t.view.setObjectName("DViewSounds");
+  t.view.RWOptions(ini, false);
+  EXPECT_EQ(t.view.Column(1).Width, 33);
+  EXPECT_EQ(t.view.ColumnOrder(), (std::vector<int>{2, 0, 1}));
+  EXPECT_EQ(t.view.SortBy(), (std::vector<int>{2, 0}));
+  EXPECT_EQ(t.view.SortBySwap(), (std::vector<bool>{true, false}));
+
+  // Repeated and out-of-range orders and sort columns are mended.
+  struct Case {
+    std::vector<int> stored, read;
+  } cases[] = {{{2, 2, 0}, {2, 0, 1}}, {{9, -4, 1}, {2, 0, 1}}, {{1, 1, 1}, {1, 0, 2}}};
+  for (const Case& c : cases) {
+    for (int p = 0; p < 3; ++p) ini.WriteNum(s, "Order" + std::to_string(p), c.stored[std::size_t(p)]);
+    ini.WriteNum(s, "SortByCount", 3);
+    ini.WriteNum(s, "SortBy", 7);
+    ini.WriteNum(s, "SortBy1", 1);
+    ini.WriteNum(s, "SortBy2", 1);
+    t.view.RWOptions(ini, false);
+    EXPECT_EQ(t.view.ColumnOrder(), c.read);
+    EXPECT_EQ(t.view.SortBy(), std::vector<int>{1});
+  }
+  t.view.setParent(nullptr);
+}
+
+TEST(ViewCopy, SelectedRowsGoToTheClipboardInVisibleOrder) {
+  TViewCase t(Table{{"b", "", "2"}, {"a", "", "1"}, {"c", "", "3"}});
+  QClipboard* clipboard = QApplication::clipboard();
+  clipboard->setText("untouched");
+  t.view.CopyToClipboard();
+  EXPECT_EQ(clipboard->text().toStdString(), "untouched");
+  t.view.SetSort({0}, {false});
+  t.view.SelectAll();
+  t.Key(Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(clipboard->text().toStdString(), "a\t1\r\nb\t2\r\nc\t3\r\n");
+}
+
+TEST(ViewFilter, OnlyMatchingRowsStayAndAChangeFiltersAgain) {
+  struct Contains : TRowFilter {
+    std::string pattern;
+    bool IsEmpty() const override { return pattern.empty(); }
+    bool Matches(const std::string& Text) const override { return Text.find(pattern) != std::string::npos; }
+  };
+  TViewCase t(Table{{"apple", "red"}, {"pear", "green"}, {"plum", "red"}, {"grape", "green"}});
+  t.view.SetSort({0}, {false});
+  auto filter = std::make_unique<Contains>();
+  Contains* f = filter.get();
+  t.view.SetFilter(std::move(filter));
+  EXPECT_EQ(t.view.VisibleRowCount(), 4);
+  f->pattern = "re";
+  f->OnChange();
+  EXPECT_EQ(t.Shown(), (std::vector<std::string>{"apple", "grape", "pear", "plum"}));  // every row has "re" somewhere
+  f->pattern = "pl";
+  f->OnChange();
+  EXPECT_EQ(t.Shown(), (std::vector<std::string>{"apple", "plum"}));
+  EXPECT_EQ(t.view.IndexOfRow(1), -1);
+  EXPECT_EQ(t.view.ContentHeight(), 3 * t.view.RowHeight());
+}
+
+TEST(ViewPaint, OnlyVisibleRowsAreAskedAndAThrowingCellIsLoggedNotFatal) {
+  FakeLog log;
+  Table rows;
+  for (int i = 0; i < 100000; ++i) rows.push_back({"row " + std::to_string(i)});
+  TViewCase t(rows);
+  bool thrown = false;
+  t.view.OnGetData = [&](TDView*, std::string& Data, int, int Row, const TRect&) {
+    if (Row == 3) {
+      thrown = true;
+      throw std::runtime_error("cell 3");
+    }
+    Data = t.rows[std::size_t(Row)][0];
+  };
+  const std::uint64_t before = t.view.CellsFetched();
+  t.view.Invalidate();
+  t.view.FillBitmap();
+  EXPECT_TRUE(thrown);
+  EXPECT_LT(t.view.CellsFetched() - before, 40u);
+  ASSERT_FALSE(log.lines.empty());
+  EXPECT_NE(log.lines.back().first.find("cell 3"), std::string::npos);
+  // The scroll bar was still drawn after the failing cell.
+  EXPECT_TRUE(t.view.VScrollBar());
+}
+
+TEST(ViewPaint, SelectedRowsAndTheSortMarkerAreDrawn) {
+  TViewCase t(Column({"a", "b", "c"}));
+  t.view.setFocus();
+  t.view.SelectCell(0, 1, Qt::NoModifier);
+  t.view.SetSort({0}, {false});
+  t.view.FillBitmap();
+  const TDBitmap& B = t.view.Bitmap();
+  const int y1 = t.view.RowHeight() * 2 + 3;  // inside row 1, away from text
+  const std::uint32_t selected = B.ScanLine(y1)[70] & 0xFFFFFF;
+  const std::uint32_t plain = B.ScanLine(t.view.RowHeight() * 3 + 3)[70] & 0xFFFFFF;
+  EXPECT_NE(selected, plain);
+  // Right of the last column: the workspace colour.
+  EXPECT_EQ(B.ScanLine(y1)[300] & 0xFFFFFF, B.ScanLine(t.view.RowHeight() * 10)[300] & 0xFFFFFF);
+}
