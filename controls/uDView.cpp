@@ -292,7 +292,15 @@ void TDView::UpdateRows() {
     std::string text;
     for (int r = 0; r < FRowCount; ++r) {
       bool match = false;
-      for (int c = 0; c < ColumnCount() && !match; ++c) match = FFilter->Matches(CellText(c, r));
+      for (int c = 0; c < ColumnCount() && !match; ++c) {
+        // One buffer for all cells: the owner's assignment reuses its memory.
+        if (OnGetData) {
+          if (!Guarded([&] { OnGetData(this, text, c, r, TRect{}); })) text.clear();
+        } else {
+          text = CellText(c, r);
+        }
+        match = FFilter->Matches(text);
+      }
       if (match) FRowOrder[std::size_t(kept++)] = r;
     }
     FVisibleRowCount = kept;

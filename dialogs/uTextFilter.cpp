@@ -50,20 +50,50 @@ void TTextFilter::SetIntelligent(bool Value) {
   Changed();
 }
 
-static bool IsASCII(std::string_view S) {
-  return std::all_of(S.begin(), S.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
+namespace {
+
+struct TUpperTable {
+  char Upper[128];
+  constexpr TUpperTable() : Upper() {
+    for (int c = 0; c < 128; ++c) Upper[c] = char(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  }
+};
+constexpr TUpperTable AsciiUpper;
+
+}  // namespace
 
 std::string TTextFilter::PrepareText(std::string_view Text) const {
-  std::string s = FIgnoreDiacritics ? ConvertToASCII(Text) : std::string(Text);
-  if (!FIgnoreCase) return s;
-  // ASCII needs no locale; everything else goes through the locale's upper-casing.
-  if (IsASCII(s)) {
-    for (char& c : s)
-      if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    return s;
+  std::string s;
+  PrepareInto(Text, s);
+  return s;
+}
+
+void TTextFilter::PrepareInto(std::string_view Text, std::string& Out) const {
+  // ASCII converts to itself and upper-cases without the locale: one pass over the bytes, which
+  // stops at the first other character; only the rest goes through the tables and the locale.
+  const std::size_t n = Text.size();
+  Out.resize(n);
+  std::size_t i = 0;
+  for (; i < n; ++i) {
+    const auto c = static_cast<unsigned char>(Text[i]);
+    if (c >= 0x80) break;
+    Out[i] = FIgnoreCase ? AsciiUpper.Upper[c] : char(c);
   }
-  return QLocale().toUpper(QString::fromUtf8(s.data(), qsizetype(s.size()))).toStdString();
+  if (i == n) return;
+  Out.resize(i);
+  std::string rest = FIgnoreDiacritics ? ConvertToASCII(Text.substr(i)) : std::string(Text.substr(i));
+  if (FIgnoreCase) {
+    bool ascii = true;
+    for (char& c : rest) {
+      if (static_cast<unsigned char>(c) >= 0x80) {
+        ascii = false;
+        break;
+      }
+      c = AsciiUpper.Upper[static_cast<unsigned char>(c)];
+    }
+    if (!ascii) rest = QLocale().toUpper(QString::fromUtf8(rest.data(), qsizetype(rest.size()))).toStdString();
+  }
+  Out += rest;
 }
 
 // Bytes of the UTF-8 character that starts S (1 for a stray byte).
@@ -105,7 +135,7 @@ bool TTextFilter::Matches(const std::string& Text) const {
     FPrepared = PrepareText(FPattern);
     FPreparedValid = true;
   }
-  const std::string text = PrepareText(Text);
-  if (!FIntelligent) return text.starts_with(FPrepared);
-  return IntelligentMatch(FPrepared, text);
+  PrepareInto(Text, FText);
+  if (!FIntelligent) return FText.starts_with(FPrepared);
+  return IntelligentMatch(FPrepared, FText);
 }

@@ -28,10 +28,17 @@ class TTextFilter : public TRowFilter {
   void SetWholeWords(bool Value);
   void SetIntelligent(bool Value);
 
-  // The normalisation applied to both the pattern and the text before comparing.
-  virtual std::string PrepareText(std::string_view Text) const;
+  // The normalisation applied to both the pattern and the text before comparing:
+  // diacritics to their ASCII look-alikes, then upper case, as the switches say.
+  std::string PrepareText(std::string_view Text) const;
   bool IsEmpty() const override { return FPattern.empty(); }
   bool Matches(const std::string& Text) const override;
+
+ protected:
+  // PrepareText into a buffer that keeps its memory between calls; descendants that compare
+  // differently override this.
+  virtual void PrepareInto(std::string_view Text, std::string& Out) const;
+
 
  private:
   void Changed();
@@ -44,6 +51,7 @@ class TTextFilter : public TRowFilter {
   // The prepared pattern, made once per change rather than once per cell.
   mutable std::string FPrepared;
   mutable bool FPreparedValid = false;
+  mutable std::string FText;
 };
 
 // Intelligent matching of a prepared pattern P against a prepared text T: a one-character P
