@@ -6,7 +6,7 @@
 #include <QTest>
 #include <filesystem>
 
-#include "DialogApp.h"
+#include "AppFixture.h"
 #include "controls/uDButton.h"
 #include "controls/uDView.h"
 #include "dialogs/fFind.h"
@@ -22,7 +22,7 @@ struct TSwitches {
 }  // namespace
 
 TEST(TextFilter, MatchesByTheSwitches) {
-  DialogTestApp();
+  TestApp();
   struct Case {
     const char* pattern;
     const char* text;
@@ -98,7 +98,7 @@ TEST(TextFilter, ChangesAreSignalledOnlyWhenAValueChanges) {
 class FindDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    DialogTestApp();
+    TestApp();
     dir = std::filesystem::temp_directory_path() / ("lettrino-find-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     MainIni = new TDIniFile((dir / "main.ini").string());
