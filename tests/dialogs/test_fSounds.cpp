@@ -1,0 +1,230 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <filesystem>
+
+#include "AppFixture.h"
+#include "controls/uDView.h"
+#include "dialogs/fSounds.h"
+#include "dialogs/uFileDialogs.h"
+#include "platform/pSoundPlayer.h"
+#include "sound/uSoundOptions.h"
+#include "sound/uSounds.h"
+#include "storage/uDIniFile.h"
+#include "tests/sound/capture.h"
+#include "tests/support/fakes.h"
+
+TEST(SoundLength, SecondsMinutesAndHours) {
+  const std::pair<std::uint32_t, const char*> cases[] = {
+      {0, "0.000"}, {1234, "1.234"}, {59999, "59.999"}, {61005, "1:01.005"}, {3723004, "1:02:03.004"}};
+  for (const auto& [ms, text] : cases) EXPECT_EQ(SoundLengthText(ms), text) << ms;
+}
+
+namespace {
+
+// A program folder with the sounds of two buttons (off by default) and three letters, the
+// options files in it, and the sounds dialog's file chooser answering with Chosen.
+class SoundsDialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TestApp();
+    SoundsDone();
+    SoundsEnabled = true;
+    SoundsChanged = false;
+    previousBase = WaveBaseDir;
+    WaveBaseDir = dir.path;
+    std::filesystem::create_directories(dir.path + "Sounds");
+    for (const char* name : {"A", "B", "C"}) dir.Write(std::string("Sounds/") + name + ".wav", Tone(2000));
+    dir.Write("mine.wav", Tone(1000));
+    MainIni = new TDIniFile(dir.path + "main.ini");
+    LocalIni = new TDIniFile(dir.path + "local.ini");
+    MainIni->WriteString("Other", "Kept", "yes");
+    UseSoundOptionsFile(MainIni);
+    RegisterSounds({"BDown", "BUp"}, true);
+    RegisterSounds({"A", "B", "C"}, false);
+    SetFileDialogRunner([this](const TFileDialogRequest&, std::string& Name) {
+      if (chosen.empty()) return false;
+      Name = chosen;
+      if (afterChoice) afterChoice();
+      return true;
+    });
+  }
+  void TearDown() override {
+    SoundsDialogTestHook = nullptr;
+    SetFileDialogRunner(nullptr);
+    SoundsDone();
+    UseSoundOptionsFile(nullptr);
+    delete MainIni;
+    delete LocalIni;
+    MainIni = LocalIni = nullptr;
+    WaveBaseDir = previousBase;
+  }
+  // A tenth of a second at one level; at the capture device's rate the level comes out as it is.
+  static TBytes Tone(std::int16_t Level, int Rate = 22050) {
+    return PcmWave16(1, std::uint32_t(Rate), std::vector<std::int16_t>(std::size_t(Rate / 10), Level));
+  }
+  // Runs the dialog through the function the menu calls, with Steps as the user.
+  void WithDialog(const std::function<void(TfSounds&)>& Steps) {
+    SoundsDialogTestHook = Steps;
+    ShowSoundsDialog();
+    SoundsDialogTestHook = nullptr;
+  }
+  static void SelectRows(TfSounds& D, std::initializer_list<int> Rows) {
+    D.DViewSounds->DeselectAll();
+    for (int r : Rows) D.DViewSounds->SelectCell(0, D.DViewSounds->IndexOfRow(r), Qt::ControlModifier);
+  }
+  static std::string Cell(TfSounds& D, int Col, int Row) { return D.DViewSounds->CellText(Col, Row); }
+
+  TTempDir dir;
+  std::string previousBase;
+  std::string chosen;
+  std::function<void()> afterChoice;
+  FakeDialog answers;
+  FakeLog log;
+};
+
+}  // namespace
+
+TEST_F(SoundsDialogTest, ListsEverySoundWithItsSwitchFileAndLength) {
+  std::filesystem::remove(dir.path + "Sounds/C.wav");
+  WithDialog([&](TfSounds& D) {
+    ASSERT_EQ(D.DViewSounds->RowCount(), 5);
+    EXPECT_EQ(Cell(D, 0, 0), "BDown");
+    EXPECT_EQ(Cell(D, 1, 0), "No");
+    EXPECT_EQ(Cell(D, 1, 2), "Yes");
+    EXPECT_EQ(Cell(D, 2, 2), "Sounds/A.wav");
+    EXPECT_EQ(Cell(D, 3, 2), "0.100");
+    EXPECT_FALSE(SoundCopies[4].Exists);  // drawn struck out
+    EXPECT_EQ(Cell(D, 3, 4), "0.000");
+    D.DViewSounds->FillBitmap();
+    // No focused row: the switches are greyed.
+    D.PopupMenuSoundsPopup();
+    EXPECT_FALSE(D.Enable1->isEnabled());
+    EXPECT_FALSE(D.Disable1->isEnabled());
+    SelectRows(D, {1});
+    D.PopupMenuSoundsPopup();
+    EXPECT_TRUE(D.Disable1->isEnabled() && D.Disable1->isChecked() && !D.Enable1->isChecked());
+    D.ButtonCancelClick();
+  });
+}
+
+TEST_F(SoundsDialogTest, CancelDropsTheChangesAndOKMakesThem) {
+  WithDialog([&](TfSounds& D) {
+    SelectRows(D, {2, 3, 4});
+    D.Select1Click(saDisable);
+    EXPECT_EQ(Cell(D, 1, 3), "No");
+    D.ButtonCancelClick();
+  });
+  EXPECT_TRUE(SoundList[2].Enabled && SoundList[3].Enabled && SoundList[4].Enabled);
+  WithDialog([&](TfSounds& D) {
+    EXPECT_EQ(Cell(D, 1, 3), "Yes");  // the copies are loaded again on every show
+    SelectRows(D, {3});
+    D.Select1Click(saDisable);
+    D.ButtonOKClick();
+  });
+  EXPECT_TRUE(SoundList[2].Enabled);
+  EXPECT_FALSE(SoundList[3].Enabled);
+  EXPECT_TRUE(SoundsChanged);
+  // Shut-down writes the per-sound keys, and nothing else in the file is lost.
+  SoundsDone();
+  EXPECT_EQ(MainIni->ReadString("Sounds", "B Enabled", ""), "0");
+  EXPECT_EQ(MainIni->ReadString("Sounds", "A Enabled", ""), "-1");
+  EXPECT_EQ(MainIni->ReadString("Sounds", "A", ""), "Sounds/A.wav");
+  EXPECT_EQ(MainIni->ReadString("Other", "Kept", ""), "yes");
+}
+
+TEST_F(SoundsDialogTest, ADisabledSoundIsSilentAndTheOthersStillPlay) {
+  TDiskCapture capture;
+  for (const char* name : {"A", "B"}) dir.Write(std::string("Sounds/") + name + ".wav", Tone(2000, capture.Frequency()));
+  WithDialog([&](TfSounds& D) {
+    SelectRows(D, {3});
+    D.Select1Click(saDisable);
+    D.ButtonOKClick();
+  });
+  const std::uint64_t before = SoundPlayerLastPlayId();
+  PlaySoundByIndex(3);
+  EXPECT_EQ(SoundPlayerLastPlayId(), before);  // B: nothing reached the player
+  PlaySoundByIndex(2);
+  EXPECT_NE(SoundPlayerLastPlayId(), before);
+  const std::vector<TFrame> frames = capture.Finish();
+  EXPECT_GT(CountFrames(frames, 2000, 2000), 1000u);
+}
+
+TEST_F(SoundsDialogTest, AnExchangedFilePlaysAndIsStoredRelativeToTheProgram) {
+  TDiskCapture capture;
+  dir.Write("Sounds/A.wav", Tone(2000, capture.Frequency()));
+  dir.Write("mine.wav", Tone(1000, capture.Frequency()));
+  chosen = "mine.wav";
+  WithDialog([&](TfSounds& D) {
+    SelectRows(D, {2});
+    D.Select1Click(saSelect);
+    EXPECT_EQ(Cell(D, 2, 2), "mine.wav");
+    D.ButtonOKClick();
+  });
+  EXPECT_EQ(SoundList[2].FileName, "mine.wav");
+  PlaySoundByIndex(2);
+  const std::vector<TFrame> frames = capture.Finish();
+  EXPECT_GT(CountFrames(frames, 1000, 1000), 1000u);
+  EXPECT_EQ(CountFrames(frames, 2000, 2000), 0u);
+  SoundsDone();
+  EXPECT_EQ(MainIni->ReadString("Sounds", "A", ""), "mine.wav");
+}
+
+TEST_F(SoundsDialogTest, DefaultAndBeepSetTheFileName) {
+  MainIni->WriteString("Sounds", "A", "mine.wav");
+  WithDialog([&](TfSounds& D) {
+    EXPECT_EQ(Cell(D, 2, 2), "mine.wav");
+    SelectRows(D, {2});
+    D.Select1Click(saSetDefault);
+    EXPECT_EQ(Cell(D, 2, 2), "Sounds/A.wav");
+    SelectRows(D, {3});
+    D.Select1Click(saSetBeep);
+    EXPECT_EQ(Cell(D, 2, 3), "");
+    D.ButtonOKClick();
+  });
+  EXPECT_EQ(SoundList[2].FileName, "Sounds/A.wav");
+  EXPECT_EQ(SoundList[3].FileName, "");
+  SoundsDone();
+  EXPECT_EQ(MainIni->ReadString("Sounds", "B", "unset"), "");
+}
+
+TEST_F(SoundsDialogTest, BrokenChoicesAreReportedAndTheDialogGoesOn) {
+  dir.Write("empty.wav", {});
+  dir.Write("broken.wav", {'R', 'I', 'F', 'F', 1, 2});
+  dir.Write("picture.wav", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13});
+  dir.Write("vanishing.wav", Tone(500));
+  for (const char* name : {"empty.wav", "broken.wav", "picture.wav", "vanishing.wav"}) {
+    chosen = name;
+    afterChoice = nullptr;
+    if (chosen == "vanishing.wav") afterChoice = [&] { std::filesystem::remove(dir.path + "vanishing.wav"); };
+    const std::size_t reports = answers.shown.size() + log.lines.size();
+    WithDialog([&](TfSounds& D) {
+      SelectRows(D, {2});
+      D.Select1Click(saSelect);
+      EXPECT_EQ(Cell(D, 2, 2), name);
+      EXPECT_EQ(Cell(D, 3, 2), "0.000") << name;
+      D.ButtonOKClick();
+    });
+    EXPECT_GT(answers.shown.size() + log.lines.size(), reports) << name;
+    PlaySoundByIndex(2);  // silent, no crash
+  }
+  SoundsDone();
+  EXPECT_EQ(MainIni->ReadString("Other", "Kept", ""), "yes");
+  EXPECT_EQ(MainIni->ReadString("Sounds", "A", ""), "vanishing.wav");
+}
+
+TEST_F(SoundsDialogTest, ColumnSettingsAndPlacementAreKept) {
+  WithDialog([&](TfSounds& D) {
+    D.DViewSounds->Column(0).Width = 150;
+    D.DViewSounds->HeaderClick(2, false);
+    D.ButtonCancelClick();
+  });
+  EXPECT_EQ(MainIni->ReadNum("fSounds.DViewSounds", "Width0", 0), 150);
+  EXPECT_EQ(MainIni->ReadNum("fSounds.DViewSounds", "SortBy", -1), 2);
+  WithDialog([&](TfSounds& D) {
+    EXPECT_EQ(D.DViewSounds->Column(0).Width, 150);
+    EXPECT_EQ(D.DViewSounds->SortBy(), std::vector<int>{2});
+    D.ButtonCancelClick();
+  });
+}
