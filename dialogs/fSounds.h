@@ -1,8 +1,8 @@
 // The sounds dialog: every registered sound with its switch, file and length. The user previews
 // sounds, switches them on or off, chooses another wave file, goes back to the default file or
 // to the desktop's default sound. Changes are made on the working copies (SoundCopies) and take
-// effect on OK or Apply; Cancel drops them. ShowSoundsDialog (declared with the sound manager)
-// opens it; the common menu's "Sounds..." calls that.
+// effect on OK or Apply; Cancel drops them. ShowSoundsDialog opens it; the common menu's
+// "Sounds..." calls that.
 #pragma once
 
 #include <functional>
@@ -60,6 +60,9 @@ class TfSounds : public TDForm, public TSoundsDialogLink {
   bool FRegistered = false;
 };
 
+// Registers the sound options (RegisterSoundOptions), then shows the dialog modally with one row
+// per registered sound and frees it afterwards.
+void ShowSoundsDialog();
 // A length in milliseconds as the list shows it: seconds with three decimals, from one minute
 // on minutes:seconds, hours only when not 0.
 std::string SoundLengthText(std::uint32_t LengthMs);

@@ -319,6 +319,7 @@ TEST(ViewOptions, ColumnSettingsRoundTripThroughAnOptionsFile) {
   const std::string file = std::string(LETTRINO_BINARY_DIR) + "/testhome/view-options.ini";
   std::remove(file.c_str());
   TDIniFile ini(file);
+  TestApp();
   QWidget parent;
   parent.setObjectName("fSounds");
   {

@@ -98,7 +98,6 @@ TEST(TextFilter, ChangesAreSignalledOnlyWhenAValueChanges) {
 class FindDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    TestApp();
     dir = std::filesystem::temp_directory_path() / ("lettrino-find-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     MainIni = new TDIniFile((dir / "main.ini").string());
@@ -121,6 +120,7 @@ class FindDialogTest : public ::testing::Test {
     MainIni = LocalIni = nullptr;
     std::filesystem::remove_all(dir);
   }
+  QApplication& app = TestApp();  // before the view
   std::filesystem::path dir;
   std::vector<std::string> rows = {"This is my pen", "Čáp", "apple", "Capybara"};
   TDView view;
