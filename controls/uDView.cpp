@@ -679,6 +679,8 @@ void TDView::DrawGrid() {
       if (position & 1) back = ScaleColor(back, 63109);
       canvas.Font.Color = selected ? (focused ? clWindow : clBtnText)
                                    : (HotTrack() && position == FHotRow ? clHotLight : clWindowText);
+      // An owner may change the font for its cell (struck out, bold): each cell starts plain.
+      canvas.Font.Style = FViewFont.Style;
       const std::string text = PaintText(column, row, {left + 1, top + 1, right - 2, bottom - 2});
       B.Bar(left, top, right - 2, bottom - 2, back, ef16);
       if (!c.OwnDraw && c.RealWidth > 3 && !text.empty()) {
@@ -700,6 +702,7 @@ void TDView::DrawGrid() {
     GenerateRGB(B, left + 1, 1, right - 2, RH - 2, 12,
                 {LighterColor(face), DarkerColor(face), LighterColor(face), DarkerColor(face)}, ef16, 0, nullptr);
     canvas.Font.Color = hotHeader ? clWindow : clBtnText;
+    canvas.Font.Style = FViewFont.Style;
     const auto key = std::find(FSortBy.begin(), FSortBy.end(), column);
     int textLeft = left + 3;
     if (key != FSortBy.end()) {

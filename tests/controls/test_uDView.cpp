@@ -440,3 +440,19 @@ TEST(ViewPaint, SelectedRowsAndTheSortMarkerAreDrawn) {
   // Right of the last column: the workspace colour.
   EXPECT_EQ(B.ScanLine(y1)[300] & 0xFFFFFF, B.ScanLine(t.view.RowHeight() * 10)[300] & 0xFFFFFF);
 }
+
+TEST(ViewPaint, AFontChangeOfOneCellDoesNotReachTheNextCellsOrTheHeader) {
+  TViewCase t(Column({"struck", "plain", "plain"}));
+  std::vector<TFontStyles> seen;
+  t.view.OnGetData = [&](TDView* Sender, std::string& Data, int, int Row, const TRect& Rect) {
+    Data = t.rows[std::size_t(Row)][0];
+    if (Rect.Right <= Rect.Left) return;
+    seen.push_back(Sender->Canvas().Font.Style);
+    if (Row == 0) Sender->Canvas().Font.Style |= fsStrikeOut;
+  };
+  t.view.Invalidate();
+  t.view.FillBitmap();
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[1] & fsStrikeOut, 0);
+  EXPECT_EQ(seen[2] & fsStrikeOut, 0);
+}
