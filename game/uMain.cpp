@@ -110,6 +110,15 @@ void TfMain::KeyPressed(std::uint8_t Key) {
   DImage->Invalidate(dirty);
 }
 
+// X11 repeats a held key as a release and a press with one time stamp. Qt marks such pairs as
+// repeats only when the press has already arrived as it reads the release, which under load
+// is about every other time: the pair is recognised here from the release that came before.
+bool TfMain::IsKeyRepeat(const QKeyEvent& Key) const {
+  if (Key.isAutoRepeat()) return true;
+  return Key.timestamp() != 0 && Key.timestamp() == FReleaseTime && Key.key() == FReleasedKey &&
+         Key.nativeScanCode() == FReleasedScanCode;
+}
+
 bool TfMain::eventFilter(QObject* Watched, QEvent* Event) {
   const QEvent::Type type = Event->type();
   if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride && type != QEvent::KeyRelease)
@@ -124,9 +133,13 @@ bool TfMain::eventFilter(QObject* Watched, QEvent* Event) {
   }
   // A held key is one press: the keyboard's repeats would restart the word many times a
   // second for as long as a small hand rests on the key. They are consumed all the same.
-  if (type == QEvent::KeyPress) {
-    const auto* key = static_cast<QKeyEvent*>(Event);
-    if (!key->isAutoRepeat()) KeyPressed(VirtualKeyOf(*key));
+  const auto* key = static_cast<QKeyEvent*>(Event);
+  if (type == QEvent::KeyRelease) {
+    FReleasedKey = key->key();
+    FReleasedScanCode = key->nativeScanCode();
+    FReleaseTime = key->timestamp();
+  } else if (!IsKeyRepeat(*key)) {
+    KeyPressed(VirtualKeyOf(*key));
   }
   return true;
 }

@@ -11,6 +11,7 @@
 #include "game/uLetterTable.h"
 
 class QAction;
+class QKeyEvent;
 class QMenu;
 
 class TfMain : public TDForm {
@@ -47,9 +48,14 @@ class TfMain : public TDForm {
   void FormResize();
   void DImageFill();
   void FreePictures();
+  bool IsKeyRepeat(const QKeyEvent& Key) const;
 
   unsigned char FCurrentChar = 0;
   TPictureCache FPictures;
   TLetterTable FWords;
   std::uint64_t FKeyCount = 0;
+  // The last key let go, to know a repeat's release-and-press pair.
+  int FReleasedKey = 0;
+  std::uint32_t FReleasedScanCode = 0;
+  std::uint64_t FReleaseTime = 0;
 };

@@ -125,10 +125,25 @@ TEST_F(MainForm, AHeldKeyIsOnePressAndANewPressPlaysAgain) {
   EXPECT_EQ(form_->CurrentChar(), 'A');
   EXPECT_FALSE(form_->DImage->NeedFill());
   EXPECT_EQ(form_->KeyCount(), 1u);
+  // X11 sends its repeats as a release and a press with one time stamp, and Qt does not always
+  // see them as repeats.
+  const auto sendAt = [&](QEvent::Type Type, std::uint64_t Time) {
+    QKeyEvent event(Type, Qt::Key_A, Qt::NoModifier, "a", false);
+    event.setTimestamp(Time);
+    QApplication::sendEvent(form_->DImage, &event);
+  };
+  for (std::uint64_t t = 1000; t < 1200; t += 40) {
+    sendAt(QEvent::KeyRelease, t);
+    sendAt(QEvent::KeyPress, t);
+  }
+  EXPECT_EQ(SoundPlayerLastPlayId(), plays + 1);
+  sendAt(QEvent::KeyRelease, 1300);
+  sendAt(QEvent::KeyPress, 1450);  // a new press of the same key
+  EXPECT_EQ(SoundPlayerLastPlayId(), plays + 2);
   send(QEvent::KeyRelease, Qt::Key_A, "a", false);
   // Let go and pressed again: the word again, as every new press.
   send(QEvent::KeyPress, Qt::Key_A, "a", false);
-  EXPECT_EQ(SoundPlayerLastPlayId(), plays + 2);
+  EXPECT_EQ(SoundPlayerLastPlayId(), plays + 3);
   send(QEvent::KeyPress, Qt::Key_5, "5", false);
   EXPECT_EQ(form_->CurrentChar(), '5');
 }
