@@ -178,8 +178,10 @@ class ProgramWindow : public ::testing::Test {
 
   TShot Shot() const {
     TShot shot;
-    const std::string ppm =
-        Capture("env DISPLAY=" + display_ + " /usr/bin/import -window " + window_ + " -depth 8 ppm:- 2>/dev/null");
+    // Without a window import would wait for a click on one, for ever.
+    if (window_.empty()) return shot;
+    const std::string ppm = Capture("env DISPLAY=" + display_ + " /usr/bin/timeout 10 /usr/bin/import -window " +
+                                    window_ + " -depth 8 ppm:- 2>/dev/null");
     std::istringstream in(ppm);
     std::string magic;
     int maxValue = 0;
@@ -207,7 +209,7 @@ class ProgramWindow : public ::testing::Test {
 }  // namespace
 
 TEST_F(ProgramWindow, ShowsThePromptThenThePictureAndPlaysTheWord) {
-  Start();
+  ASSERT_NO_FATAL_FAILURE(Start());
   TShot shot;
   // The prompt: black caption with a red rim in the left third, white elsewhere.
   ASSERT_TRUE(WaitFor([&] {
@@ -258,7 +260,7 @@ TEST_F(ProgramWindow, RestoresItsPlacementFromTheLocalOptions) {
   fs::create_directories(root_ / "state" / "Lettrino");
   std::ofstream(root_ / "state" / "Lettrino" / "Lettrino.ini")
       << "\r\n[fMain]\r\nWindowState=wsNormal\r\nWidth=400\r\nHeight=300\r\nLeft=30\r\nTop=40\r\n";
-  Start();
+  ASSERT_NO_FATAL_FAILURE(Start());
   const std::string geometry = X("getwindowgeometry " + window_);
   EXPECT_NE(geometry.find("Position: 30,40"), std::string::npos) << geometry;
   EXPECT_NE(geometry.find("Geometry: 400x300"), std::string::npos) << geometry;
@@ -268,7 +270,7 @@ TEST_F(ProgramWindow, RestoresItsPlacementFromTheLocalOptions) {
 TEST_F(ProgramWindow, SoundsSwitchedOffInTheOptionsStaySilent) {
   fs::create_directories(root_ / "config" / "Lettrino");
   std::ofstream(root_ / "config" / "Lettrino" / "Lettrino.ini") << "\r\n[Sounds]\r\nEnabled=0\r\n";
-  Start();
+  ASSERT_NO_FATAL_FAILURE(Start());
   TShot shot;
   X("key --window " + window_ + " a");
   ASSERT_TRUE(WaitFor([&] {
@@ -286,7 +288,7 @@ TEST_F(ProgramWindow, SoundsSwitchedOffInTheOptionsStaySilent) {
 // reason and the file name on its two lines.
 TEST_F(ProgramWindow, AMissingLetterTableAsksInTheMessageDialog) {
   fs::remove(root_ / "prog" / "Data" / "LetterWords.csv");
-  Start();  // the first window is the dialog: the main form waits for its letter table
+  ASSERT_NO_FATAL_FAILURE(Start());  // the first window is the dialog: the main form waits for its letter table
   EXPECT_EQ(X("getwindowname " + window_), "Error\n");
   TShot shot;
   ASSERT_TRUE(WaitFor([&] {
@@ -314,7 +316,7 @@ TEST_F(ProgramWindow, AMissingLetterTableAsksInTheMessageDialog) {
 // Nobody at the screen: the dialog closes itself after its countdown and the program goes on.
 TEST_F(ProgramWindow, AnUnansweredDialogClosesItselfAfterItsCountdown) {
   fs::remove(root_ / "prog" / "Data" / "LetterWords.csv");
-  Start();
+  ASSERT_NO_FATAL_FAILURE(Start());
   const std::string dialog = window_;
   EXPECT_EQ(X("getwindowname " + dialog), "Error\n");
   ASSERT_TRUE(WaitFor([&] {
