@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <algorithm>
 #include <QTest>
 #include <QVBoxLayout>
 #include <filesystem>
@@ -310,6 +311,19 @@ TEST(ButtonKeys, AFocusedButtonTakesEnterItself) {
   EXPECT_EQ(w.clicks, (std::vector<std::string>{"ButtonYes", "ButtonYes"}));
 }
 
+TEST(ButtonKeys, TheFocusedButtonIsTintedWithTheHighlight) {
+  TButtonWindow w;
+  w.edit->setFocus();
+  w.other->FillFace();
+  const std::uint32_t plain = w.other->Face().GetPixel(5, 12);
+  w.other->setFocus();
+  w.other->FillFace();
+  const std::uint32_t focused = w.other->Face().GetPixel(5, 12);
+  const std::uint32_t light = Px(clHighlight);
+  for (int shift : {0, 8, 16})
+    EXPECT_NEAR(int(focused >> shift & 0xFF), (int(plain >> shift & 0xFF) + int(light >> shift & 0xFF)) / 2, 1);
+}
+
 TEST(ButtonKeys, AltWithTheMarkedLetterFocusesAndClicks) {
   TButtonWindow w;
   w.edit->setFocus();
@@ -481,6 +495,37 @@ TEST_F(ButtonSounds, PressAndReleaseAreHeardPannedToTheButton) {
   EXPECT_EQ(CountFrames(out, 1000, 0), frames_);
   EXPECT_EQ(CountFrames(out, 2000, 0), frames_);
   EXPECT_EQ(CountSounding(out), 2 * frames_);
+  // "BDown" goes with the press, "BUp" with the release.
+  const auto first = std::find_if(out.begin(), out.end(), [](const TFrame& F) { return F.Left != 0; });
+  ASSERT_NE(first, out.end());
+  EXPECT_EQ(first->Left, 1000);
+}
+
+TEST_F(ButtonSounds, AToggleButtonIsHeardWhenItsLookChanges) {
+  TDiskCapture capture;
+  const int rate = capture.Frequency();
+  WriteSound("BDown", rate, 1000);
+  WriteSound("BUp", rate, 2000);
+  InitButtons();
+  SoundList[0].Enabled = SoundList[1].Enabled = true;
+  TDButton b("ButtonAll", "&All");
+  b.SetAutoChange(true);
+  b.show();
+  std::vector<std::int16_t> heard;
+  for (int i = 0; i < 2; ++i) {
+    const std::uint64_t before = SoundPlayerLastPlayId();
+    QTest::mouseClick(&b, Qt::LeftButton);
+    b.repaint();
+    ASSERT_EQ(SoundPlayerLastPlayId(), before + 1) << i;  // one sound a click
+    ASSERT_TRUE(TDiskCapture::WaitFor([] { return !SoundPlayerBusy(); }));
+  }
+  const std::vector<TFrame> out = capture.Finish();
+  std::int16_t last = 0;
+  for (const TFrame& f : out)
+    if (f.Left != 0 && f.Left != last) heard.push_back(last = f.Left);
+  // Panned by the button's place, in the same proportion: "BDown" (1000), then "BUp" (2000).
+  ASSERT_EQ(heard.size(), 2u);
+  EXPECT_NEAR(2 * heard[0], heard[1], 2);
 }
 
 TEST_F(ButtonSounds, ADownStateSetByTheProgramIsSilent) {
