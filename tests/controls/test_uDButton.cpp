@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QLineEdit>
 #include <algorithm>
 #include <QTest>
@@ -553,4 +554,18 @@ TEST_F(ButtonSounds, SwitchedOffByDefaultNothingIsHeard) {
   b.show();
   QTest::mouseClick(&b, Qt::LeftButton);
   EXPECT_EQ(CountSounding(capture.Finish()), 0u);
+}
+
+TEST(ButtonClicks, ModalResultEndsTheDialogBeforeOnClick) {
+  TestApp();
+  QDialog dialog;
+  TDButton ok("ButtonOK", "&OK", &dialog);
+  ok.ModalResult = 7;
+  int resultSeen = -1;
+  ok.OnClick = [&](TDButton*) { resultSeen = dialog.result(); };
+  dialog.show();
+  QTest::mouseClick(&ok, Qt::LeftButton);
+  EXPECT_EQ(dialog.result(), 7);
+  EXPECT_EQ(resultSeen, 7);
+  EXPECT_FALSE(dialog.isVisible());
 }
