@@ -98,6 +98,8 @@ TFont DeviceFont(const TFont& Font, double Ratio) {
 
 int LineScale(double Ratio) { return std::max(1, RoundReal(Ratio)); }
 
+int DeviceLength(int Logical, double Ratio) { return int(std::ceil(Logical * Ratio - 1e-6)); }
+
 // --- Rounded shapes ---------------------------------------------------------------------------
 
 namespace {
@@ -317,7 +319,7 @@ void TDButton::LoadGlyph() {
 const TDBitmap& TDButton::Glyph() {
   LoadGlyph();
   const int ratio100 = RoundReal(PixelRatio() * 100);
-  const int h = RoundReal(height() * PixelRatio());
+  const int h = DeviceLength(height(), PixelRatio());
   const int key = h * 1000 + ratio100;
   if (key == FGlyphForHeight) return FGlyph;
   FGlyphForHeight = key;
@@ -357,7 +359,7 @@ bool TDButton::Square() const {
 int TDButton::CornerDiameter() const {
   if (Square()) return 0;
   const double ratio = PixelRatio();
-  return std::min(RoundReal(width() * ratio), RoundReal(height() * ratio)) / 2;
+  return std::min(DeviceLength(width(), ratio), DeviceLength(height(), ratio)) / 2;
 }
 
 void TDButton::UpdateRegion() {
@@ -389,7 +391,7 @@ void TDButton::FillFace() {
   UpdateRegion();
   const double ratio = PixelRatio();
   const int s = LineScale(ratio);
-  const int W = RoundReal(width() * ratio), H = RoundReal(height() * ratio);
+  const int W = DeviceLength(width(), ratio), H = DeviceLength(height(), ratio);
   FFace.SetSize(W, H, clBtnFace);
   if (FFace.Empty()) return;
   FFace.ResetClip();
@@ -563,10 +565,12 @@ void TDButton::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   const QImage image(FFace.Block(), FFace.Width(), FFace.Height(), qsizetype(FFace.ByteX()),
                      QImage::Format_ARGB32_Premultiplied);
-  // The rows run upwards in memory: drawn mirrored.
-  painter.translate(0, height());
+  // Face pixels straight onto screen pixels; the rows run upwards in memory: drawn mirrored.
+  const double ratio = PixelRatio();
+  if (ratio != 1) painter.scale(1 / ratio, 1 / ratio);
+  painter.translate(0, FFace.Height());
   painter.scale(1, -1);
-  painter.drawImage(QRectF(0, 0, width(), height()), image);
+  painter.drawImage(0, 0, image);
 }
 
 void TDButton::resizeEvent(QResizeEvent* Event) {

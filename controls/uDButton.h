@@ -47,6 +47,9 @@ std::string ButtonDisplayCaption(const std::string& Caption, const std::string& 
 TFont DeviceFont(const TFont& Font, double Ratio);
 // Line widths and insets at a device pixel ratio: 1 at 96 dpi, 2 at twice that.
 int LineScale(double Ratio);
+// Device pixels of a logical length, rounded up as TDWinControl sizes its bitmap, so every screen
+// pixel has a face pixel at fractional ratios.
+int DeviceLength(int Logical, double Ratio);
 
 class TDButton : public QAbstractButton {
   Q_OBJECT

@@ -156,7 +156,7 @@ void TDLabel::FillFromWindow() {
   QImage image(b.Width(), b.Height(), QImage::Format_RGB32);
   image.fill(back);
   if (win != this && width() > 0) {
-    image.setDevicePixelRatio(double(b.Width()) / width());
+    image.setDevicePixelRatio(PixelRatio());
     // The window's own background under the label, without its children (and so without us).
     const QRect source(mapTo(win, QPoint(0, 0)), size());
     win->render(&image, QPoint(), QRegion(source), QWidget::DrawWindowBackground);
@@ -169,7 +169,7 @@ void TDLabel::FillBitmap() {
   TDBitmap& b = Bitmap();
   if (b.Empty()) return;
   b.ResetClip();
-  const double ratio = width() > 0 ? double(b.Width()) / width() : 1.0;
+  const double ratio = PixelRatio();
   const int s = LineScale(ratio);
   const int W = b.Width(), H = b.Height();
   if (HasFace())
@@ -208,7 +208,6 @@ void TDLabel::FillBitmap() {
 
   if (!FCaption.empty() && FFontEffect != ef00) {
     Shrink(s);
-    Canvas().Font = DeviceFont(Font, ratio);
     Canvas().Brush.Style = bsClear;
     if (FFontAngle == 0 && FFontEffect == ef16) {
       DrawMultiLine(Canvas(), r, FAlignment, FLayout, FCaption, FWordWrap, FFontShadow * s);
