@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QShortcut>
+#include <QShortcutEvent>
 #include <algorithm>
 #include <cmath>
 
@@ -528,9 +529,10 @@ QSize TDButton::sizeHint() const {
 bool TDButton::event(QEvent* Event) {
   switch (Event->type()) {
     case QEvent::Shortcut:
-      // The caption's Alt mnemonic: focus and one click, at once.
+      // The caption's Alt mnemonic: focus and one click, at once. A letter that two buttons
+      // share only moves the focus between them, so a press never clicks the wrong one.
       if (focusPolicy() != Qt::NoFocus) setFocus(Qt::ShortcutFocusReason);
-      Click();
+      if (!static_cast<QShortcutEvent*>(Event)->isAmbiguous()) Click();
       return true;
     case QEvent::ShortcutOverride: {
       // The focused button is the active default: Enter is its own, not the default button's.

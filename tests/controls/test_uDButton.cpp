@@ -335,6 +335,19 @@ TEST(ButtonKeys, AltWithTheMarkedLetterFocusesAndClicks) {
   EXPECT_EQ(w.clicks.back(), "ButtonCancel");
 }
 
+TEST(ButtonKeys, ALetterTwoButtonsShareOnlyMovesTheFocus) {
+  TButtonWindow w;
+  w.cancel->SetCaption("&Yes too");  // "Yes" became "&Yes"
+  w.edit->setFocus();
+  QTest::keyClick(w.edit, Qt::Key_Y, Qt::AltModifier);
+  QWidget* first = QApplication::focusWidget();
+  QTest::keyClick(first, Qt::Key_Y, Qt::AltModifier);
+  QWidget* second = QApplication::focusWidget();
+  EXPECT_TRUE(w.clicks.empty());
+  EXPECT_NE(first, second);
+  for (QWidget* f : {first, second}) EXPECT_TRUE(f == w.cancel || f == w.other);
+}
+
 TEST(ButtonKeys, HiddenOrDisabledButtonsDoNotAnswer) {
   TButtonWindow w;
   w.edit->setFocus();
