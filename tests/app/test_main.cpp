@@ -109,7 +109,11 @@ class ProgramWindow : public ::testing::Test {
     fs::copy_file(fixtures / "Auto.wav", prog / "Sounds" / "Auto.wav");
     std::ofstream(prog / "Data" / "LetterWords.csv") << "A;Auto\nB;Balón\n";
 
-    // Xvfb picks a free display and writes its number to the pipe.
+    StartX();
+  }
+
+  // Xvfb picks a free display and writes its number to the pipe.
+  void StartX() {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     xvfb_ = Spawn({"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "800x600x24",
@@ -123,6 +127,14 @@ class ProgramWindow : public ::testing::Test {
     close(fds[0]);
     ASSERT_FALSE(number.empty()) << "Xvfb did not start";
     display_ = ":" + number;
+  }
+
+  void StopX() {
+    if (xvfb_ > 0) {
+      kill(xvfb_, SIGTERM);
+      waitpid(xvfb_, nullptr, 0);
+      xvfb_ = -1;
+    }
   }
 
   void TearDown() override {
@@ -157,14 +169,27 @@ class ProgramWindow : public ::testing::Test {
     fs::permissions(root_ / "run", fs::perms::owner_all);
     std::vector<std::string> command = {(root_ / "prog" / "lettrino").string()};
     command.insert(command.end(), Args.begin(), Args.end());
-    program_ = Spawn(command, Environment());
-    ASSERT_GT(program_, 0);
-    ASSERT_TRUE(WaitFor([&] {
-      window_ = X("search --onlyvisible --pid " + std::to_string(program_));
-      while (!window_.empty() && (window_.back() == '\n')) window_.pop_back();
-      if (auto nl = window_.rfind('\n'); nl != std::string::npos) window_ = window_.substr(nl + 1);
-      return !window_.empty();
-    }, 20s)) << "no window";
+    // A new X server now and then refuses the first client on a busy machine; the program then
+    // ends at once without a window. One fresh server and start, never more.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      program_ = Spawn(command, Environment());
+      ASSERT_GT(program_, 0);
+      bool ended = false;
+      const bool shown = WaitFor([&] {
+        window_ = X("search --onlyvisible --pid " + std::to_string(program_));
+        while (!window_.empty() && (window_.back() == '\n')) window_.pop_back();
+        if (auto nl = window_.rfind('\n'); nl != std::string::npos) window_ = window_.substr(nl + 1);
+        if (!window_.empty()) return true;
+        ended = waitpid(program_, nullptr, WNOHANG) == program_;
+        return ended;
+      }, 20s) && !ended;
+      if (shown) return;
+      if (!ended) break;
+      program_ = -1;
+      StopX();
+      StartX();
+    }
+    FAIL() << "no window";
   }
 
   // Ends the program the way a session does, and waits for it.
