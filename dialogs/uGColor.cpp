@@ -1,0 +1,3 @@
+#include "dialogs/uGColor.h"
+
+bool GetColor(const std::string&, TColor&, TColor, TOnColor) { return false; }
