@@ -1,0 +1,234 @@
+// Runs the real program in a real X server (Xvfb) from a folder of its own with a small content
+// folder: keys through XTEST (xdotool), the window's pixels through ImageMagick's import, the
+// sound through SDL's disk driver. Shared by the end-to-end tests of this folder.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+extern char** environ;
+
+inline std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+inline std::string Capture(const std::string& command) {
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return out;
+  char buffer[4096];
+  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+  pclose(pipe);
+  return out;
+}
+
+inline bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 10s) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < end) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(20ms);
+  }
+  return condition();
+}
+
+inline pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env, int stdoutFd = -1) {
+  std::vector<char*> argv, envp;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (stdoutFd >= 0) posix_spawn_file_actions_adddup2(&actions, stdoutFd, 1);
+  if (getenv("LETTRINO_TEST_VERBOSE") == nullptr) posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+// A window screenshot as packed RGB rows.
+struct TShot {
+  int width = 0, height = 0;
+  std::string rgb;
+  bool Valid() const { return width > 0 && height > 0 && rgb.size() == std::size_t(width) * height * 3; }
+  std::uint32_t At(int x, int y) const {
+    const auto* p = reinterpret_cast<const unsigned char*>(rgb.data()) + (std::size_t(y) * width + x) * 3;
+    return (std::uint32_t(p[0]) << 16) | (p[1] << 8) | p[2];
+  }
+  int Count(int x1, int y1, int x2, int y2, const std::function<bool(std::uint32_t)>& test) const {
+    int n = 0;
+    for (int y = y1; y <= y2; ++y)
+      for (int x = x1; x <= x2; ++x) n += test(At(x, y)) ? 1 : 0;
+    return n;
+  }
+};
+
+// At the designed size the prompt's rim is only the red fringe of its first letter.
+inline bool IsRed(std::uint32_t c) {
+  const int r = int(c >> 16), g = int((c >> 8) & 0xFF), b = int(c & 0xFF);
+  return r > g + 40 && r > b + 40;
+}
+inline bool IsBlack(std::uint32_t c) { return (c >> 16) < 60 && ((c >> 8) & 0xFF) < 60 && (c & 0xFF) < 60; }
+inline bool IsBlue(std::uint32_t c) { return (c >> 16) < 40 && ((c >> 8) & 0xFF) < 40 && (c & 0xFF) > 215; }
+inline bool IsWhite(std::uint32_t c) { return c == 0xFFFFFF; }
+
+class ProgramWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::path(LETTRINO_BINARY_DIR) / "testhome" / ("window-" + std::to_string(getpid()));
+    fs::remove_all(root_);
+    const fs::path prog = root_ / "prog";
+    fs::create_directories(prog / "Data");
+    fs::create_directories(prog / "Graphics" / "Pictures");
+    fs::create_directories(prog / "Sounds");
+    fs::copy_file(fs::path(LETTRINO_BINARY_DIR) / "lettrino", prog / "lettrino");
+    const fs::path fixtures = fs::path(LETTRINO_FIXTURES) / "app";
+    fs::copy_file(fixtures / "Auto.png", prog / "Graphics" / "Pictures" / "Auto.png");
+    fs::copy_file(fixtures / "Auto.wav", prog / "Sounds" / "Auto.wav");
+    std::ofstream(prog / "Data" / "LetterWords.csv") << "A;Auto\nB;Balón\n";
+
+    StartX();
+  }
+
+  // Xvfb picks a free display and writes its number to the pipe.
+  void StartX() {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    xvfb_ = Spawn({"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "800x600x24",
+                   "-nolisten", "tcp"},
+                  {}, -1);
+    close(fds[1]);
+    ASSERT_GT(xvfb_, 0);
+    std::string number;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+    display_ = ":" + number;
+  }
+
+  void StopX() {
+    if (xvfb_ > 0) {
+      kill(xvfb_, SIGTERM);
+      waitpid(xvfb_, nullptr, 0);
+      xvfb_ = -1;
+    }
+  }
+
+  void TearDown() override {
+    if (program_ > 0) {
+      kill(program_, SIGKILL);
+      waitpid(program_, nullptr, 0);
+    }
+    if (xvfb_ > 0) {
+      kill(xvfb_, SIGTERM);
+      waitpid(xvfb_, nullptr, 0);
+    }
+    fs::remove_all(root_);
+  }
+
+  std::vector<std::string> Environment() const {
+    return {"DISPLAY=" + display_,
+            "HOME=" + root_.string(),
+            "XDG_CONFIG_HOME=" + (root_ / "config").string(),
+            "XDG_STATE_HOME=" + (root_ / "state").string(),
+            "XDG_RUNTIME_DIR=" + (root_ / "run").string(),
+            "SDL_AUDIODRIVER=disk",
+            "SDL_DISKAUDIOFILE=" + (root_ / "sound.raw").string(),
+            "PATH=/usr/bin:/bin"};
+  }
+
+  std::string X(const std::string& args) const {
+    return Capture("env DISPLAY=" + display_ + " /usr/bin/xdotool " + args + " 2>/dev/null");
+  }
+
+  void Start(const std::vector<std::string>& Args = {}) {
+    fs::create_directories(root_ / "run");
+    fs::permissions(root_ / "run", fs::perms::owner_all);
+    std::vector<std::string> command = {(root_ / "prog" / "lettrino").string()};
+    command.insert(command.end(), Args.begin(), Args.end());
+    // A new X server now and then refuses the first client on a busy machine; the program then
+    // ends at once without a window. One fresh server and start, never more.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      program_ = Spawn(command, Environment());
+      ASSERT_GT(program_, 0);
+      bool ended = false;
+      const bool shown = WaitFor([&] {
+        window_ = X("search --onlyvisible --pid " + std::to_string(program_));
+        while (!window_.empty() && (window_.back() == '\n')) window_.pop_back();
+        if (auto nl = window_.rfind('\n'); nl != std::string::npos) window_ = window_.substr(nl + 1);
+        if (!window_.empty()) return true;
+        ended = waitpid(program_, nullptr, WNOHANG) == program_;
+        return ended;
+      }, 20s) && !ended;
+      if (shown) return;
+      if (!ended) break;
+      program_ = -1;
+      StopX();
+      StartX();
+    }
+    FAIL() << "no window";
+  }
+
+  // Ends the program the way a session does, and waits for it.
+  int Stop() {
+    kill(program_, SIGTERM);
+    int status = 0;
+    waitpid(program_, &status, 0);
+    program_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  TShot Shot() const {
+    TShot shot;
+    // Without a window import would wait for a click on one, for ever.
+    if (window_.empty()) return shot;
+    const std::string ppm = Capture("env DISPLAY=" + display_ + " /usr/bin/timeout 10 /usr/bin/import -window " +
+                                    window_ + " -depth 8 ppm:- 2>/dev/null");
+    std::istringstream in(ppm);
+    std::string magic;
+    int maxValue = 0;
+    in >> magic >> shot.width >> shot.height >> maxValue;
+    in.get();
+    if (magic != "P6" || maxValue != 255) return {};
+    shot.rgb = ppm.substr(std::size_t(in.tellg()));
+    return shot;
+  }
+
+  // The last Bytes of the captured sound hold a sample that is not silence.
+  bool SoundHeard() const {
+    const std::string raw = ReadAll(root_ / "sound.raw");
+    for (char b : raw)
+      if (b != 0) return true;
+    return false;
+  }
+
+  fs::path root_;
+  std::string display_;
+  pid_t xvfb_ = -1, program_ = -1;
+  std::string window_;
+};
+
