@@ -1,14 +1,18 @@
 #include "storage/uFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <random>
+#include <string_view>
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
@@ -160,6 +164,34 @@ std::string StagingName(const std::string& dir, const char* prefix, const std::s
   std::snprintf(suffix, sizeof suffix, ".%d.%08llx", static_cast<int>(getpid()),
                 static_cast<unsigned long long>(random() & 0xFFFFFFFFull));
   return dir + prefix + name + suffix + ".tmp";
+}
+
+// Removes the staging copies of Name in Dir (see StagingName) that a save left behind when its process was killed
+// between creating the copy and renaming it. A copy is only removed when the process that made it
+// is gone; a live process (ours or another) may still be about to publish it.
+void RemoveStaleStaging(const std::string& dir, const char* prefix, const std::string& name) {
+  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return;
+  const std::string head = prefix + name + ".";
+  while (const dirent* e = readdir(d)) {
+    const std::string_view entry = e->d_name;
+    if (entry.size() <= head.size() + 4 || entry.compare(0, head.size(), head) != 0 ||
+        !entry.ends_with(".tmp"))
+      continue;
+    // What follows the name is "<pid>.<8 hex digits>".
+    const std::string_view rest = entry.substr(head.size(), entry.size() - head.size() - 4);
+    const std::size_t dot = rest.find('.');
+    if (dot == 0 || dot == std::string_view::npos || rest.size() - dot - 1 != 8) continue;
+    const std::string_view pidText = rest.substr(0, dot), hex = rest.substr(dot + 1);
+    if (pidText.size() > 9 || !std::all_of(pidText.begin(), pidText.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
+        !std::all_of(hex.begin(), hex.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
+      continue;
+    const pid_t pid = static_cast<pid_t>(std::stol(std::string(pidText)));
+    if (pid <= 0 || pid == getpid() || kill(pid, 0) == 0 || errno != ESRCH) continue;
+    if (unlinkat(dirfd(d), e->d_name, 0) == 0)
+      MainLogAdd("Removed the leftover copy " + dir + std::string(entry), mlDebug);
+  }
+  closedir(d);
 }
 
 }  // namespace
@@ -734,6 +766,8 @@ bool TFile::Publish(const std::string& Target) {
         fsync(d);
         close(d);
       }
+      RemoveStaleStaging(dir, ".", name);
+      if (!AppTempDir.empty()) RemoveStaleStaging(AppTempDir, "~", name);
       return true;
     }
     if (out >= 0) unlink(staging.c_str());

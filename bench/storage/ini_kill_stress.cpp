@@ -85,11 +85,19 @@ int main(int argc, char** argv) {
       ++changed;
     }
   }
-  int leftovers = 0;
-  for (const auto& e : std::filesystem::directory_iterator(dir))
-    if (e.path().filename() != "Lettrino.ini" && e.path().filename() != "run") ++leftovers;
-  std::printf("kills %d, save %lld us, old content %d, new content %d, damaged %d, staging files left %d\n", kills,
-              static_cast<long long>(saveUs), old, changed, damaged, leftovers);
+  const auto countLeftovers = [&] {
+    int n = 0;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir))
+      if (e.is_regular_file() && e.path().filename() != "Lettrino.ini") ++n;
+    return n;
+  };
+  const int leftovers = countLeftovers();
+  // The next save by a living process clears what the killed ones left.
+  SaveOnce(name, 'a');
+  const int afterSave = countLeftovers();
+  std::printf("kills %d, save %lld us, old content %d, new content %d, damaged %d, staging files left %d, "
+              "after the next save %d\n", kills, static_cast<long long>(saveUs), old, changed, damaged, leftovers,
+              afterSave);
   std::filesystem::remove_all(dir);
-  return damaged == 0 ? 0 : 1;
+  return damaged == 0 && afterSave == 0 ? 0 : 1;
 }

@@ -2,6 +2,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -345,6 +346,35 @@ TEST_F(FileTest, FailedWriteLeavesTheOriginalUntouched) {
   EXPECT_EQ(ReadRaw(dir / "keep.txt"), "precious");
   EXPECT_TRUE(TempCopies().empty());
   EXPECT_FALSE(dialog.shown.empty());
+}
+
+TEST_F(FileTest, ASaveRemovesCopiesThatAKilledSaveLeftBehind) {
+  // A process that has ended gives a pid that is (almost certainly) free.
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  ASSERT_GT(child, 0);
+  waitpid(child, nullptr, 0);
+  const std::string dead = std::to_string(child), live = std::to_string(getppid());
+  const std::vector<std::string> left = {
+      ".r.txt." + dead + ".0badf00d.tmp",   // a killed save of this file: removed
+      ".r.txt." + live + ".0badf00d.tmp",   // a save still running elsewhere: kept
+      ".other.txt." + dead + ".0badf00d.tmp",  // another file's copy: not this save's business
+      ".r.txt." + dead + ".notahex!.tmp",   // not a staging name
+      ".r.txt." + dead + ".0badf00d.tmp.keep",
+  };
+  for (const std::string& name : left) WriteRaw(dir / name, "half");
+  // The private copies in the temporary folder follow the same rule.
+  WriteRaw(AppTempDir + "~r.txt." + dead + ".0badf00d.tmp", "half");
+  WriteRaw(AppTempDir + "~r.txt." + live + ".0badf00d.tmp", "half");
+  ASSERT_TRUE(WriteStringToFile(dir / "r.txt", "new", false, 0));
+  EXPECT_EQ(TempCopies(), std::vector<std::string>{"~r.txt." + live + ".0badf00d.tmp"});
+  std::vector<std::string> expected = {"r.txt"};
+  expected.insert(expected.end(), left.begin() + 1, left.end());
+  std::vector<std::string> entries = FolderEntries(dir.path);
+  std::sort(entries.begin(), entries.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(entries, expected);
+  EXPECT_EQ(ReadRaw(dir / "r.txt"), "new");
 }
 
 TEST_F(FileTest, ReadAndWriteChangesOnlyTheBytesWritten) {
