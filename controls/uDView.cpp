@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QPalette>
 #include <QToolTip>
 #include <algorithm>
 #include <cmath>
@@ -64,6 +65,11 @@ std::string UpperText(const std::string& S) {
     return r;
   }
   return QLocale().toUpper(QString::fromUtf8(S.data(), qsizetype(S.size()))).toStdString();
+}
+
+TColor PaletteColor(const QPalette& Palette, QPalette::ColorGroup Group, QPalette::ColorRole Role) {
+  const QColor c = Palette.color(Group, Role);
+  return TColor(c.red() | (c.green() << 8) | (c.blue() << 16));
 }
 
 }  // namespace
@@ -647,6 +653,11 @@ void TDView::DrawGrid() {
   canvas.Font = FViewFont;
   canvas.Brush.Style = bsClear;
   const bool focused = IsFocused();
+  // A selection without the focus is drawn as the desktop's lists draw it, in the palette's
+  // inactive highlight: the button face on a white window could hardly be told from no selection.
+  const QPalette& colors = palette();
+  const TColor inactiveBack = PaletteColor(colors, QPalette::Inactive, QPalette::Highlight);
+  const TColor inactiveText = PaletteColor(colors, QPalette::Inactive, QPalette::HighlightedText);
   const int RH = FRowHeight;
   std::string hint;
   bool showHint = false;
@@ -675,9 +686,9 @@ void TDView::DrawGrid() {
       }
       const int row = FRowOrder[std::size_t(position)];
       const bool selected = FSelected[std::size_t(row)] != 0;
-      TColor back = selected ? (focused ? clHighlight : clBtnFace) : clWindow;
+      TColor back = selected ? (focused ? clHighlight : inactiveBack) : clWindow;
       if (position & 1) back = ScaleColor(back, 63109);
-      canvas.Font.Color = selected ? (focused ? clWindow : clBtnText)
+      canvas.Font.Color = selected ? (focused ? clWindow : inactiveText)
                                    : (HotTrack() && position == FHotRow ? clHotLight : clWindowText);
       // An owner may change the font for its cell (struck out, bold): each cell starts plain.
       canvas.Font.Style = FViewFont.Style;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QFocusEvent>
+#include <QPalette>
 #include <QTest>
 #include <stdexcept>
 #include <string>
@@ -8,6 +10,8 @@
 
 #include "AppFixture.h"
 #include "controls/uDView.h"
+#include "graphics/uColor.h"
+#include "platform/pSystemColors.h"
 #include "storage/uDIniFile.h"
 #include "tests/support/fakes.h"
 
@@ -455,4 +459,52 @@ TEST(ViewPaint, AFontChangeOfOneCellDoesNotReachTheNextCellsOrTheHeader) {
   ASSERT_EQ(seen.size(), 3u);
   EXPECT_EQ(seen[1] & fsStrikeOut, 0);
   EXPECT_EQ(seen[2] & fsStrikeOut, 0);
+}
+
+// Without the focus a selection takes the palette's inactive highlight, as the desktop's lists
+// draw it; with the focus the highlight. Odd positions are a shade darker either way.
+TEST(ViewPaint, ASelectionWithoutTheFocusTakesThePalettesInactiveHighlight) {
+  TViewCase t(Column({"HHHH", "HHHH", "HHHH", "HHHH"}));
+  QPalette p = t.view.palette();
+  p.setColor(QPalette::Inactive, QPalette::Highlight, QColor(40, 160, 60));
+  p.setColor(QPalette::Inactive, QPalette::HighlightedText, QColor(250, 250, 0));
+  t.view.setPalette(p);
+  t.view.SelectCell(0, 1, Qt::NoModifier);
+  t.view.SelectCell(0, 2, Qt::ShiftModifier);
+  // A bitmap pixel (blue in the low byte) of an RGB colour.
+  const auto pixel = [](std::uint32_t R, std::uint32_t G, std::uint32_t B) { return (R << 16) | (G << 8) | B; };
+  const auto asPixel = [](std::uint32_t Color) { return ((Color & 0xFF) << 16) | (Color & 0xFF00) | ((Color >> 16) & 0xFF); };
+  const std::uint32_t highlight = ColorToRGB(clHighlight);
+  struct TCase {
+    bool focused;
+    std::uint32_t back;      // TColor order: red in the low byte
+    std::uint32_t text;      // bitmap pixel, or 0 when not looked for
+  } cases[] = {
+      {false, 0x3CA028, pixel(250, 250, 0)},
+      {true, highlight, 0},
+  };
+  for (const TCase& c : cases) {
+    QFocusEvent event(c.focused ? QEvent::FocusIn : QEvent::FocusOut);
+    QApplication::sendEvent(&t.view, &event);
+    t.view.Invalidate();
+    t.view.FillBitmap();
+    const TDBitmap& B = t.view.Bitmap();
+    const int rh = t.view.RowHeight();
+    // Right of the text, away from the focus frame.
+    EXPECT_EQ(B.GetPixel(70, rh * 3 + 3) & 0xFFFFFF, asPixel(c.back)) << c.focused;
+    EXPECT_EQ(B.GetPixel(70, rh * 2 + 3) & 0xFFFFFF, asPixel(ScaleColor(c.back, 63109))) << c.focused;
+    EXPECT_EQ(B.GetPixel(70, rh * 4 + 3) & 0xFFFFFF, asPixel(ScaleColor(ColorToRGB(clWindow), 63109))) << "not selected";
+    if (c.text != 0) {
+      // Smoothed glyphs: the strokes' cores come within a few steps of the text colour.
+      const auto near = [&](std::uint32_t P) {
+        for (int shift : {0, 8, 16})
+          if (std::abs(int((P >> shift) & 0xFF) - int((c.text >> shift) & 0xFF)) > 12) return false;
+        return true;
+      };
+      int text = 0;
+      for (int y = rh * 3; y < rh * 4; ++y)
+        for (int x = 0; x < 60; ++x) text += near(B.GetPixel(x, y) & 0xFFFFFF);
+      EXPECT_GT(text, 0) << "no text in the inactive highlighted text colour";
+    }
+  }
 }
