@@ -1,24 +1,18 @@
-// Program entry: the folders (module start-up), the application, the buttons' sounds and
-// colours, the log and both options files, the main form, the event loop, then everything
-// freed in reverse.
+// Program entry: the modules' start-up (folders, the buttons' sounds and colours, the dialogs),
+// the application, the frame's start-up, the main form, the frame's after-main-form steps, the
+// event loop, the frame's shut-down, then the modules' end in reverse.
 #include <QApplication>
 #include <malloc.h>
 
-#include "app/uCommandLine.h"
-#include "controls/uControlsTranslation.h"
 #include "controls/uDButton.h"
 #include "controls/uDTimer.h"
 #include "dialogs/uGetInt.h"
 #include "dialogs/uMsgDlg.h"
+#include "frame/uCommon.h"
+#include "frame/uParams.h"
 #include "game/uMain.h"
-#include "lang/uDictionary.h"
 #include "platform/pQuitSignals.h"
-#include "platform/pVersionInfo.h"
-#include "sound/uSoundOptions.h"
-#include "sound/uSounds.h"
-#include "storage/uDIniFile.h"
 #include "storage/uFiles.h"
-#include "storage/uLog.h"
 #include "storage/uWatch.h"
 
 int main(int argc, char** argv) {
@@ -31,7 +25,8 @@ int main(int argc, char** argv) {
   InitPerformanceCounter();
 
   QApplication app(argc, argv);
-  QApplication::setApplicationName(VersionInfo::ProductName);
+  // What the toolkit left of the arguments, byte for byte.
+  SetProcessArguments(argc, argv);
   QuitOnTerminationSignals();
   // The button module: its two sounds come first, so the letter sounds start at index 2; its
   // frame colours come from the application's palette.
@@ -40,38 +35,17 @@ int main(int argc, char** argv) {
   InstallMsgDlg();
   InstallValueDialogs();
 
-  InitializeLog();
-  // The arguments that Qt left (it takes its own, such as -platform), executed through the
-  // parameters registered so far: the logging level.
-  {
-    const TLogParameter& log = LogParameter();
-    const std::vector<TParameter> parameters = {
-        {log.Name, log.Description, [&log](const std::string& Value, int) { log.Handler(Value); }}};
-    std::vector<std::string> args;
-    for (const QString& arg : QCoreApplication::arguments()) args.push_back(arg.toStdString());
-    ExecuteCommandLine(parameters, JoinCommandLine(args));
+  if (!CommonInit(false)) {
+    CommonFinalize();
+    return 1;
   }
-  CreateIniFiles();
-  UseSoundOptionsFile(MainIni);
-  // The dictionary knows its languages before the stored choice is read; every form from here
-  // on is translated.
-  CreateDictionary();
-  Dictionary->SetLanguage(Dictionary->LanguageIndexOf(MainIni->ReadString("Global Options", "Language", "")));
-  InstallFormTranslation();
-
   auto* fMain = new TfMain;
-  MsgDlgMainForm = fMain;
-  fMain->show();
-  const int result = app.exec();
+  CommonAfterMainForm(fMain);
+  const int result = ExitRequested() ? 0 : app.exec();
+  CommonDone();
 
-  SoundsDone();
-  UseSoundOptionsFile(nullptr);
-  FreeValueDialogs();
-  delete fMain;
-  FreeDictionary();
-  FreeIniFiles();
   DoneWatchedFiles();
   DoneMsgDlg();
-  DoneLog();
+  CommonFinalize();
   return result;
 }

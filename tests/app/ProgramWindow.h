@@ -202,6 +202,34 @@ class ProgramWindow : public ::testing::Test {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
+  // Runs the program once more with Args and waits for it to end; -1 if it did not within the
+  // limit (it is killed then), -2 if it was killed by a signal.
+  int Run(const std::vector<std::string>& Args, std::chrono::milliseconds Limit = 20s) const {
+    std::vector<std::string> command = {(root_ / "prog" / "lettrino").string()};
+    command.insert(command.end(), Args.begin(), Args.end());
+    const pid_t pid = Spawn(command, Environment());
+    if (pid <= 0) return -1;
+    int status = 0;
+    if (!WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }, Limit)) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+      return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+  }
+
+  // Waits for the program to end on its own; its exit code, or -1.
+  int WaitForEnd(std::chrono::milliseconds Limit = 20s) {
+    int status = 0;
+    if (!WaitFor([&] { return waitpid(program_, &status, WNOHANG) == program_; }, Limit)) return -1;
+    program_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+  }
+
+  // The visible windows of the running program, one id a line.
+  std::string Windows() const { return X("search --onlyvisible --pid " + std::to_string(program_)); }
+  std::string Log() const { return ReadAll(root_ / "config" / "Lettrino" / "Log" / "Lettrino.log"); }
+
   TShot Shot() const {
     TShot shot;
     // Without a window import would wait for a click on one, for ever.

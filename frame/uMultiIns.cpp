@@ -1,0 +1,324 @@
+#include "frame/uMultiIns.h"
+
+#include <QCryptographicHash>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QPointer>
+#include <QTimer>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <thread>
+
+#include "common/uLogger.h"
+#include "frame/uParams.h"
+#include "storage/uFiles.h"
+
+extern char** environ;
+
+// A hand-over: the magic, the line's length as 8 bytes (least significant first), the line.
+static constexpr char Magic[4] = {'L', 'T', 'R', 'N'};
+static constexpr std::size_t HeaderSize = sizeof Magic + 8;
+// Far above what a process's arguments can hold; anything longer is not ours.
+static constexpr std::uint64_t MaxLineSize = 64ull << 20;
+
+namespace {
+
+struct TGuard {
+  int LockFd = -1;
+  std::string SocketPath;
+  std::unique_ptr<QLocalServer> Server;
+  std::function<void(const std::string&)> Handler;
+  std::deque<std::string> Pending;
+  std::string Problem;
+};
+
+TGuard& Guard() {
+  static TGuard guard;
+  return guard;
+}
+
+std::string ErrnoText(int Err) { return std::to_string(Err) + " - " + std::strerror(Err); }
+
+// The address of Dir + Name; a path too long for the address goes through our descriptor of
+// the folder, which the kernel resolves like the folder itself.
+bool MakeAddress(int DirFd, const std::string& Dir, const std::string& Name, sockaddr_un& Address) {
+  std::memset(&Address, 0, sizeof Address);
+  Address.sun_family = AF_UNIX;
+  std::string path = Dir + Name;
+  if (path.size() >= sizeof Address.sun_path) path = "/proc/self/fd/" + std::to_string(DirFd) + "/" + Name;
+  if (path.size() >= sizeof Address.sun_path) return false;
+  std::memcpy(Address.sun_path, path.data(), path.size());
+  return true;
+}
+
+// What lies at Name in the folder: nothing, our socket, or something we must not touch (not a
+// socket, or someone else's).
+enum class TEntry { enNone, enOurSocket, enForeign };
+TEntry Inspect(int DirFd, const std::string& Name) {
+  struct stat st;
+  if (fstatat(DirFd, Name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return TEntry::enNone;
+  return S_ISSOCK(st.st_mode) && st.st_uid == geteuid() ? TEntry::enOurSocket : TEntry::enForeign;
+}
+
+// Sends the whole hand-over; the kernel keeps what the running instance has not read yet.
+bool SendLine(int Fd, const std::string& Line, std::chrono::steady_clock::time_point Deadline) {
+  std::string message(Magic, sizeof Magic);
+  std::uint64_t size = Line.size();
+  for (int i = 0; i < 8; ++i) message += char((size >> (8 * i)) & 0xFF);
+  message += Line;
+  std::size_t sent = 0;
+  while (sent < message.size()) {
+    const ssize_t n = send(Fd, message.data() + sent, message.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n > 0) {
+      sent += std::size_t(n);
+      continue;
+    }
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return false;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(Deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd p{Fd, POLLOUT, 0};
+    poll(&p, 1, int(left.count()));
+  }
+  return true;
+}
+
+// Connects to the listening instance; -1 when nobody listens (yet).
+int Connect(const sockaddr_un& Address) {
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  if (connect(fd, reinterpret_cast<const sockaddr*>(&Address), sizeof Address) != 0) {
+    close(fd);
+    return -1;
+  }
+  // Only a listener of our own user gets our command line.
+  ucred peer{};
+  socklen_t size = sizeof peer;
+  if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != geteuid()) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+void Deliver(const std::string& Line) {
+  TGuard& g = Guard();
+  if (g.Handler) g.Handler(Line);
+  else g.Pending.push_back(Line);
+}
+
+// Reads one hand-over from a connection and passes it on from the event loop, so a handler
+// that opens a dialog never runs inside the socket's own notification.
+void Accept(QLocalServer* Server) {
+  while (QLocalSocket* socket = Server->nextPendingConnection()) {
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    if (getsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 ||
+        peer.uid != geteuid()) {
+      MainLogAdd("Refused a hand-over from user " + std::to_string(peer.uid), mlWarning);
+      socket->abort();
+      socket->deleteLater();
+      continue;
+    }
+    auto buffer = std::make_shared<std::string>();
+    auto done = std::make_shared<bool>(false);
+    const auto read = [socket, buffer, done] {
+      if (*done) return;
+      const QByteArray bytes = socket->readAll();
+      buffer->append(bytes.constData(), std::size_t(bytes.size()));
+      if (buffer->size() < HeaderSize) return;
+      if (std::memcmp(buffer->data(), Magic, sizeof Magic) != 0) {
+        *done = true;
+        MainLogAdd("Ignored a hand-over that is not a command line", mlWarning);
+        socket->abort();
+        return;
+      }
+      std::uint64_t length = 0;
+      for (int i = 0; i < 8; ++i) length |= std::uint64_t(std::uint8_t((*buffer)[sizeof Magic + i])) << (8 * i);
+      if (length > MaxLineSize) {
+        *done = true;
+        MainLogAdd("Ignored a hand-over of " + std::to_string(length) + " bytes", mlWarning);
+        socket->abort();
+        return;
+      }
+      if (buffer->size() < HeaderSize + length) return;
+      *done = true;
+      std::string line = buffer->substr(HeaderSize, length);
+      buffer->clear();
+      socket->disconnectFromServer();
+      QTimer::singleShot(0, [line = std::move(line)] { Deliver(line); });
+    };
+    QObject::connect(socket, &QLocalSocket::readyRead, socket, read);
+    QObject::connect(socket, &QLocalSocket::disconnected, socket, [socket, done] {
+      if (!*done) MainLogAdd("A hand-over ended before its command line was complete", mlWarning);
+      socket->deleteLater();
+    });
+    read();
+  }
+}
+
+}  // namespace
+
+std::string InstanceName(const std::string& ProgramFile, unsigned UserId) {
+  QCryptographicHash hash(QCryptographicHash::Sha256);
+  hash.addData(QByteArrayView(ProgramFile.data(), qsizetype(ProgramFile.size())));
+  hash.addData(QByteArrayView("\0", 1));
+  const std::string uid = std::to_string(UserId);
+  hash.addData(QByteArrayView(uid.data(), qsizetype(uid.size())));
+  return "lettrino-" + hash.result().toHex().left(16).toStdString();
+}
+
+TInstanceCheck CheckSingleInstanceIn(const std::string& DirName, const std::string& ProgramFile,
+                                     const std::string& CommandLine) {
+  TGuard& g = Guard();
+  std::string dir = DirName;
+  CorrectDir(dir);
+  const std::string name = InstanceName(ProgramFile, geteuid());
+  const auto alone = [&g](std::string Problem) {
+    g.Problem = std::move(Problem);
+    return TInstanceCheck::icAlone;
+  };
+
+  // The folder must be ours and closed to others: whoever can write into it could put a socket
+  // of theirs where ours belongs and read every command line handed over.
+  const int dirFd = open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+  if (dirFd < 0) return alone("Single-instance folder " + dir + ": Error Code " + ErrnoText(errno));
+  struct DirCloser {
+    int fd;
+    ~DirCloser() { close(fd); }
+  } dirCloser{dirFd};
+  struct stat st;
+  if (fstat(dirFd, &st) != 0 || st.st_uid != geteuid() || (st.st_mode & 022) != 0)
+    return alone("Single-instance folder " + dir + " is not private to this user");
+
+  sockaddr_un address;
+  if (!MakeAddress(dirFd, dir, name + ".sock", address)) return alone("Single-instance socket name too long: " + dir);
+
+  const int lockFd = openat(dirFd, (name + ".lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (lockFd < 0) return alone("Single-instance lock " + dir + name + ".lock: Error Code " + ErrnoText(errno));
+  if (fstat(lockFd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) {
+    close(lockFd);
+    return alone("Single-instance lock " + dir + name + ".lock is not ours");
+  }
+
+  // The first start holds the lock and listens right after; a start in between sees the lock
+  // taken and nobody listening yet, and tries again for a while.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  for (;;) {
+    if (flock(lockFd, LOCK_EX | LOCK_NB) == 0) break;
+    const TEntry entry = Inspect(dirFd, name + ".sock");
+    if (entry == TEntry::enForeign) {
+      close(lockFd);
+      return alone("Single-instance socket " + dir + name + ".sock is not ours: refused");
+    }
+    if (entry == TEntry::enOurSocket) {
+      const int fd = Connect(address);
+      if (fd >= 0) {
+        const bool sent = SendLine(fd, CommandLine, std::chrono::steady_clock::now() + std::chrono::seconds(10));
+        close(fd);
+        close(lockFd);
+        if (sent) return TInstanceCheck::icHandedOver;
+        return alone("The running instance did not take the command line");
+      }
+    }
+    if (std::chrono::steady_clock::now() > deadline) {
+      close(lockFd);
+      return alone("The running instance does not answer");
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+
+  // We hold the lock: a socket left behind is from an instance that died.
+  switch (Inspect(dirFd, name + ".sock")) {
+    case TEntry::enForeign:
+      close(lockFd);
+      return alone("Single-instance socket " + dir + name + ".sock is not ours: refused");
+    case TEntry::enOurSocket:
+      unlinkat(dirFd, (name + ".sock").c_str(), 0);
+      break;
+    case TEntry::enNone:
+      break;
+  }
+  const int listenFd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (listenFd < 0 || bind(listenFd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+      listen(listenFd, 64) != 0) {
+    const int err = errno;
+    if (listenFd >= 0) close(listenFd);
+    close(lockFd);
+    return alone("Single-instance socket " + dir + name + ".sock: Error Code " + ErrnoText(err));
+  }
+  g.Server = std::make_unique<QLocalServer>();
+  if (!g.Server->listen(qintptr(listenFd))) {
+    g.Server.reset();
+    close(listenFd);
+    close(lockFd);
+    return alone("Single-instance socket " + dir + name + ".sock cannot be served");
+  }
+  QObject::connect(g.Server.get(), &QLocalServer::newConnection, g.Server.get(), [s = g.Server.get()] { Accept(s); });
+  g.LockFd = lockFd;
+  g.SocketPath = dir + name + ".sock";
+  g.Problem.clear();
+  return TInstanceCheck::icFirst;
+}
+
+bool CheckSingleInstance() {
+  return CheckSingleInstanceIn(AppTempDir, ModuleFileName, ProcessCommandLine) != TInstanceCheck::icHandedOver;
+}
+
+void SetInstanceHandler(std::function<void(const std::string& CommandLine)> Handler) {
+  TGuard& g = Guard();
+  g.Handler = std::move(Handler);
+  while (g.Handler && !g.Pending.empty()) {
+    const std::string line = std::move(g.Pending.front());
+    g.Pending.pop_front();
+    g.Handler(line);
+  }
+}
+
+std::string InstanceProblem() { return Guard().Problem; }
+
+void DoneSingleInstance() {
+  TGuard& g = Guard();
+  if (g.Server) {
+    g.Server->close();
+    g.Server.reset();
+  }
+  // The socket goes before the lock: a start that gets the lock never meets our socket.
+  if (!g.SocketPath.empty()) unlink(g.SocketPath.c_str());
+  g.SocketPath.clear();
+  if (g.LockFd >= 0) close(g.LockFd);
+  g.LockFd = -1;
+  g.Handler = nullptr;
+  g.Pending.clear();
+}
+
+bool Relaunch(const std::string& Program, const std::vector<std::string>& Args) {
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(Program.c_str()));
+  for (const std::string& a : Args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  // A session of its own: the new instance outlives us and our terminal's signals.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+  pid_t pid = -1;
+  const int err = posix_spawn(&pid, Program.c_str(), nullptr, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
+  if (err != 0) {
+    MainLogAdd("Restart of " + Program + " failed: Error Code " + ErrnoText(err), mlError);
+    return false;
+  }
+  return true;
+}

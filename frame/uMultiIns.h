@@ -1,0 +1,39 @@
+// One running instance per program file and user. The first start holds a lock and listens on
+// a local socket in the user's private temporary folder; a later start hands its whole command
+// line over that socket and ends. Both names come from a hash of the program file's real path
+// and the user, so copies in different folders run side by side, and a lock held by a process
+// that died (even by SIGKILL) is free again at once.
+#pragma once
+
+#include <functional>
+#include <string>
+
+// "lettrino-" + 16 hex digits of the hash of ProgramFile and the user id.
+std::string InstanceName(const std::string& ProgramFile, unsigned UserId);
+
+enum class TInstanceCheck {
+  icFirst,      // we hold the lock and listen; later starts hand over to us
+  icHandedOver, // another instance runs and has our command line
+  icAlone,      // no guard could be set up (reported); we run without one
+};
+
+// Sets up the guard in Dir (private to the user) for ProgramFile, or hands CommandLine to the
+// instance that holds it. A start while the first one is still setting up waits for it a few
+// seconds at most.
+TInstanceCheck CheckSingleInstanceIn(const std::string& Dir, const std::string& ProgramFile,
+                                     const std::string& CommandLine);
+// The same for the running program: AppTempDir, ModuleFileName, ProcessCommandLine. False
+// when another instance runs and has the command line.
+bool CheckSingleInstance();
+
+// Command lines handed over by later starts reach Handler on the main thread, one at a time,
+// from the event loop; lines that arrived before a handler was set are delivered now (in order).
+void SetInstanceHandler(std::function<void(const std::string& CommandLine)> Handler);
+// What went wrong while setting up the guard, for the log once it exists; empty if nothing.
+std::string InstanceProblem();
+
+// Closes the socket and frees the lock.
+void DoneSingleInstance();
+
+// Starts Program with Args as a new process of its own and returns once it runs (or failed to).
+bool Relaunch(const std::string& Program, const std::vector<std::string>& Args);
