@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+// Mouse events through the window, as the platform delivers them: a right press there also
+// brings the context menu event.
+#define QTEST_QPA_MOUSE_HANDLING
 #include <QAction>
 #include <QApplication>
+#include <QMenu>
+#include <QTest>
 #include <filesystem>
 
 #include "AppFixture.h"
@@ -75,6 +80,12 @@ class SoundsDialogTest : public ::testing::Test {
     for (int r : Rows) D.DViewSounds->SelectCell(0, D.DViewSounds->IndexOfRow(r), Qt::ControlModifier);
   }
   static std::string Cell(TfSounds& D, int Col, int Row) { return D.DViewSounds->CellText(Col, Row); }
+  // The centre of the event cell of a row, in the list's pixels.
+  static QPoint EventCell(TfSounds& D, int Row) {
+    const TDView& view = *D.DViewSounds;
+    return {view.ColumnLeft(0) - view.OffsetX() + 20,
+            view.RowHeight() * (view.IndexOfRow(Row) + 1) + view.RowHeight() / 2 - view.OffsetY()};
+  }
 
   TTempDir dir;
   std::string previousBase;
@@ -225,6 +236,105 @@ TEST_F(SoundsDialogTest, ColumnSettingsAndPlacementAreKept) {
   WithDialog([&](TfSounds& D) {
     EXPECT_EQ(D.DViewSounds->Column(0).Width, 150);
     EXPECT_EQ(D.DViewSounds->SortBy(), std::vector<int>{2});
+    D.ButtonCancelClick();
+  });
+}
+
+TEST_F(SoundsDialogTest, PreviewOfSeveralRowsPlaysEachInRowOrderSoOnlyTheLastIsHeard) {
+  TDiskCapture capture;
+  TSoundDeviceFormat device;
+  ASSERT_TRUE(SoundPlayerDevice(device));
+  const int rate = device.Frequency;
+  const std::pair<const char*, std::int16_t> files[] = {
+      {"Sounds/A.wav", 1000}, {"Sounds/B.wav", 2000}, {"Sounds/C.wav", 3000}, {"mine.wav", 500}};
+  for (const auto& [name, level] : files) dir.Write(name, Tone(level, rate));
+  chosen = "mine.wav";
+  WithDialog([&](TfSounds& D) {
+    // C's working copy takes another file: a preview plays the copy, not the registered sound.
+    SelectRows(D, {4});
+    D.Select1Click(saSelect);
+    // Listed from C down to A; the rows still play in their own order, C last.
+    D.DViewSounds->HeaderClick(0, false);
+    D.DViewSounds->HeaderClick(0, false);
+    ASSERT_EQ(D.DViewSounds->RowOrder()[0], 4);
+    SelectRows(D, {2, 3, 4});
+    const std::uint64_t before = SoundPlayerLastPlayId();
+    D.Preview1->trigger();
+    EXPECT_EQ(SoundPlayerLastPlayId(), before + 3) << "each selected row is played";
+    D.ButtonCancelClick();
+  });
+  const std::vector<TFrame> frames = capture.Finish();
+  EXPECT_EQ(CountFrames(frames, 500, 500), std::size_t(rate / 10)) << "the last one, whole";
+  // The earlier ones are cut off at the next device period at the latest.
+  EXPECT_LE(CountFrames(frames, 1000, 1000), std::size_t(device.BufferFrames));
+  EXPECT_LE(CountFrames(frames, 2000, 2000), std::size_t(device.BufferFrames));
+  EXPECT_EQ(CountFrames(frames, 3000, 3000), 0u);
+}
+
+// Each entry of the list's context menu, opened with a right click on a row and clicked with
+// the mouse, does its own job on that row's working copy.
+TEST_F(SoundsDialogTest, EachEntryOfTheContextMenuDoesItsJob) {
+  struct TCase {
+    QAction* TfSounds::*entry;
+    bool enabledBefore;
+    const char* fileBefore;
+    const char* enabledAfter;
+    const char* fileAfter;
+    bool plays, changes;
+  } cases[] = {
+      {&TfSounds::Preview1, true, "Sounds/A.wav", "Yes", "Sounds/A.wav", true, false},
+      {&TfSounds::Enable1, false, "Sounds/A.wav", "Yes", "Sounds/A.wav", false, true},
+      {&TfSounds::Disable1, true, "Sounds/A.wav", "No", "Sounds/A.wav", false, true},
+      {&TfSounds::Select1, true, "Sounds/A.wav", "Yes", "mine.wav", false, true},
+      {&TfSounds::SetDefault1, true, "mine.wav", "Yes", "Sounds/A.wav", false, true},
+      {&TfSounds::SetBeep1, true, "Sounds/A.wav", "Yes", "", false, true},
+  };
+  chosen = "mine.wav";
+  for (const TCase& c : cases) {
+    SoundList[2].Enabled = c.enabledBefore;
+    SoundList[2].FileName = c.fileBefore;
+    SoundsChanged = false;
+    WithDialog([&](TfSounds& D) {
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(&D));
+      QAction* entry = D.*c.entry;
+      const std::string name = entry->objectName().toStdString();
+      QTest::mouseClick(D.DViewSounds, Qt::RightButton, Qt::NoModifier, EventCell(D, 2));
+      ASSERT_TRUE(D.PopupMenuSounds->isVisible()) << name;
+      EXPECT_EQ(D.DViewSounds->FocusedRow(), 2) << name;
+      EXPECT_EQ(D.Enable1->isChecked(), c.enabledBefore) << name;
+      EXPECT_EQ(D.Disable1->isChecked(), !c.enabledBefore) << name;
+      const std::uint64_t before = SoundPlayerLastPlayId();
+      QTest::mouseClick(D.PopupMenuSounds, Qt::LeftButton, Qt::NoModifier,
+                        D.PopupMenuSounds->actionGeometry(entry).center());
+      EXPECT_FALSE(D.PopupMenuSounds->isVisible()) << name;
+      EXPECT_EQ(Cell(D, 1, 2), c.enabledAfter) << name;
+      EXPECT_EQ(Cell(D, 2, 2), c.fileAfter) << name;
+      EXPECT_EQ(SoundPlayerLastPlayId() != before, c.plays) << name;
+      EXPECT_EQ(SoundsChanged, c.changes) << name;
+      // Only the clicked row.
+      EXPECT_EQ(Cell(D, 1, 3), "Yes") << name;
+      EXPECT_EQ(Cell(D, 2, 3), "Sounds/B.wav") << name;
+      D.ButtonCancelClick();
+    });
+  }
+}
+
+// A double click previews the sound of a cell; on a header or a column edge it does not.
+TEST_F(SoundsDialogTest, ADoubleClickPreviewsOnlyOnACell) {
+  WithDialog([&](TfSounds& D) {
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&D));
+    TDView& view = *D.DViewSounds;
+    const int edge = view.ColumnLeft(0) + view.Column(0).RealWidth - 1 - view.OffsetX();
+    const std::pair<QPoint, bool> clicks[] = {
+        {QPoint(20, view.RowHeight() / 2), false},  // the header
+        {QPoint(edge, view.RowHeight() / 2), false},
+        {EventCell(D, 3), true},
+    };
+    for (const auto& [at, plays] : clicks) {
+      const std::uint64_t before = SoundPlayerLastPlayId();
+      QTest::mouseDClick(&view, Qt::LeftButton, Qt::NoModifier, at);
+      EXPECT_EQ(SoundPlayerLastPlayId() != before, plays) << at.x() << "," << at.y();
+    }
     D.ButtonCancelClick();
   });
 }
