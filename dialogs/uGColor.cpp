@@ -345,6 +345,12 @@ TfGColor::TfGColor() : TDModalForm("fGColor"), FMessages(std::make_unique<TParse
     connect(item, &QAction::triggered, this, [this, itemTag] { ColorClick(itemTag); });
   }
   connect(PopupMenu1, &QMenu::aboutToShow, this, [this] { UpdateMenuIcons(); });
+  // The lists keep the context event to themselves; the displays pass it on to the form.
+  for (QComboBox* box : {ComboBoxBitDepth, ComboBoxNF}) {
+    box->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(box, &QWidget::customContextMenuRequested, this,
+            [this, box](const QPoint& At) { PopupMenu1->popup(box->mapToGlobal(At)); });
+  }
 
   for (TDEdit* edit : {EditR, EditG, EditB, EditRGBA, EditH, EditL, EditS})
     connect(edit, &QLineEdit::textChanged, this, [this, edit] { EditChange(edit); });
@@ -450,7 +456,7 @@ void TfGColor::UpdateEdits(const TDEdit* Except) {
     if (Edit == Except) return;
     std::string text = NToS(Value, 0, nsRegional);
     // "-$1", not "$-1": the hexadecimal mark goes before the digits, so the text reads back.
-    if (hex) text.insert(text[0] == '-' ? 1 : 0, "$");
+    if (hex) text.insert(std::min(text.find_first_of("0123456789ABCDEFabcdef"), text.size()), "$");
     const QSignalBlocker block(Edit);
     Edit->SetText(text);
   };
@@ -496,7 +502,6 @@ void TfGColor::UpdateMenuIcons() {
 }
 
 void TfGColor::contextMenuEvent(QContextMenuEvent* Event) {
-  UpdateMenuIcons();
   PopupMenu1->popup(Event->globalPos());
   Event->accept();
 }

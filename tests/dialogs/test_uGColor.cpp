@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QImage>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTest>
@@ -179,6 +181,25 @@ TEST_F(ColorDialogTest, SystemColoursAndNoneFromThePopUpMenu) {
   TColor color = clRed;
   EXPECT_TRUE(GetColor("Color", color, clBlack));
   EXPECT_EQ(color, clNone);
+}
+
+TEST_F(ColorDialogTest, ThePopUpMenuBelongsToTheFormTheDisplaysAndTheLists) {
+  Person([](TfGColor& d) {
+    for (QWidget* w : std::initializer_list<QWidget*>{&d, d.PanelCurrent, d.PanelDefaultColor, d.ComboBoxNF,
+                                                      d.ComboBoxBitDepth}) {
+      SCOPED_TRACE(w->objectName().toStdString());
+      QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), w->mapToGlobal(QPoint(2, 2)));
+      QApplication::sendEvent(w, &event);
+      EXPECT_TRUE(d.PopupMenu1->isVisible());
+      d.PopupMenu1->hide();
+    }
+    // Each system colour's picture is a square of that colour.
+    const QImage face = MenuItem(d, "BtnFace1")->icon().pixmap(16, 16).toImage();
+    EXPECT_EQ(face.pixelColor(8, 8), QColor(0xD4, 0xD0, 0xC8));
+    EXPECT_EQ(face.pixelColor(0, 0), QColor(Qt::black));  // the frame in the contrast colour
+  });
+  TColor color = clRed;
+  GetColor("Color", color, clBlack);
 }
 
 TEST_F(ColorDialogTest, TypedValuesInBothBases) {
