@@ -319,8 +319,6 @@ TfGColor::TfGColor() : TDModalForm("fGColor"), FMessages(std::make_unique<TParse
   at(ComboBoxNF, 188, 256, 108, 21);
   ComboBoxBitDepth = new QComboBox(this);
   ComboBoxBitDepth->setObjectName("ComboBoxBitDepth");
-  for (const int bits : ColorDepths) ComboBoxBitDepth->addItem(QString::number(bits) + Q(Translate(" bit")));
-  ComboBoxBitDepth->setCurrentIndex(int(ColorDepths.size()) - 1);
   at(ComboBoxBitDepth, 304, 256, 72, 21);
 
   ButtonOk = button("ButtonOk", "&OK");
@@ -360,9 +358,13 @@ TfGColor::TfGColor() : TDModalForm("fGColor"), FMessages(std::make_unique<TParse
   ButtonCancel->OnClick = [this](TDButton*) { ButtonCancelClick(); };
   ButtonApply->OnClick = [this](TDButton*) { Apply(); };
 
+  FinishCreate();
+  // Numbers with a translated unit: filled after the form's translation, which would look the
+  // whole item up.
+  for (const int bits : ColorDepths) ComboBoxBitDepth->addItem(QString::number(bits) + Q(Translate(" bit")));
+  ComboBoxBitDepth->setCurrentIndex(int(ColorDepths.size()) - 1);
   RWColorOptions(false);
   SetColor(clBlack);
-  FinishCreate();
 }
 
 TfGColor::~TfGColor() {

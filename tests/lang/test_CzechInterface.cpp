@@ -19,6 +19,7 @@
 #include "controls/uDButton.h"
 #include "controls/uDForm.h"
 #include "controls/uDLabel.h"
+#include "dialogs/uGColor.h"
 #include "dialogs/uGetInt.h"
 #include "dialogs/uGetStr.h"
 #include "dialogs/uGetTime.h"
@@ -174,4 +175,22 @@ TEST_F(CzechInterface, TheValueInputDialogs) {
   std::uint32_t time = 1000;
   GetTime("JPEG Quality", time, 0, 1000, 60000, nullptr);
   ExpectComplete();
+}
+
+TEST_F(CzechInterface, TheColourDialog) {
+  SetModalAnswerProvider([this](TDModalForm& f) {
+    auto& d = dynamic_cast<TfGColor&>(f);
+    Walk(d);
+    WalkActions(d.PopupMenu1->actions(), "fGColor.PopupMenu1");
+    f.close();
+  });
+  TColor color = clRed;
+  GetColor("Color", color, clBlack);
+  // The colour displays show colour values ("clRed", "$00336699"), not words.
+  std::erase_if(untranslated, [](const std::string& S) { return S.rfind("fGColor.Panel", 0) == 0; });
+  Check("%1 is not a color.");
+  ExpectComplete();
+  EXPECT_EQ(fGColor->windowTitle(), "Barva");
+  EXPECT_EQ(fGColor->LabelH->text(), "O&dstín");
+  FreeColorDialog();
 }
