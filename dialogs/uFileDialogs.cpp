@@ -12,8 +12,12 @@ bool RunQtDialog(const TFileDialogRequest& Request, std::string& Chosen) {
   const QString title = QString::fromStdString(Translate(Request.Title));
   const QString start = QString::fromStdString(Request.InitialFolder + Request.ProposedName);
   const QString filter = QString::fromStdString(Request.QtFilter);
-  const QString name = Request.Kind == fdOpen ? QFileDialog::getOpenFileName(nullptr, title, start, filter)
-                                              : QFileDialog::getSaveFileName(nullptr, title, start, filter);
+  QString name;
+  switch (Request.Kind) {
+    case fdOpen: name = QFileDialog::getOpenFileName(nullptr, title, start, filter); break;
+    case fdSave: name = QFileDialog::getSaveFileName(nullptr, title, start, filter); break;
+    case fdFolder: name = QFileDialog::getExistingDirectory(nullptr, title, start); break;
+  }
   if (name.isEmpty()) return false;
   Chosen = name.toStdString();
   return true;
@@ -48,14 +52,29 @@ std::string QtFileFilter(const std::string& Filter) {
   return result;
 }
 
-bool ExecuteDialog(const TFileDialog& Dialog, std::string& FileName) {
-  std::string folder = LongFileName(ExpandDir(ExtractFilePath(FileName)));
+// The folder of Path if it exists, else the nearest existing one above it, else the program's.
+static std::string StartFolder(const std::string& Path) {
+  std::string folder = LongFileName(ExpandDir(Path));
   CorrectDir(folder);
   while (!DirectoryExists(folder) && ParentDir(folder)) {
   }
   if (!DirectoryExists(folder)) folder = ExeDir;
-  const TFileDialogRequest request{Dialog.Kind, Dialog.Title, QtFileFilter(Dialog.Filter), folder,
-                                   ExtractFileName(FileName)};
+  return folder;
+}
+
+bool SelectFolder(const std::string& Title, std::string& Folder) {
+  const TFileDialogRequest request{fdFolder, Title, {}, StartFolder(Folder), {}};
+  std::string chosen;
+  const bool ok = Runner ? Runner(request, chosen) : RunQtDialog(request, chosen);
+  if (!ok) return false;
+  CorrectDir(chosen);
+  Folder = ShortDir(chosen);
+  return true;
+}
+
+bool ExecuteDialog(const TFileDialog& Dialog, std::string& FileName) {
+  const TFileDialogRequest request{Dialog.Kind, Dialog.Title, QtFileFilter(Dialog.Filter),
+                                   StartFolder(ExtractFilePath(FileName)), ExtractFileName(FileName)};
   std::string chosen;
   const bool ok = Runner ? Runner(request, chosen) : RunQtDialog(request, chosen);
   if (ok) FileName = ShortDir(chosen);

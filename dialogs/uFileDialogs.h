@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-enum TFileDialogKind : unsigned char { fdOpen, fdSave };
+enum TFileDialogKind : unsigned char { fdOpen, fdSave, fdFolder };
 
 struct TFileDialog {
   TFileDialogKind Kind = fdOpen;
@@ -28,6 +28,11 @@ using TFileDialogRunner = std::function<bool(const TFileDialogRequest& Request, 
 // Shows Dialog proposing FileName; after OK, FileName becomes the chosen name, shortened for
 // storage (ShortDir). False when cancelled.
 bool ExecuteDialog(const TFileDialog& Dialog, std::string& FileName);
+
+// Asks for an existing folder, starting at Folder (or the nearest existing folder above it);
+// after OK, Folder becomes the chosen one, ending with "/" and shortened for storage. False when
+// cancelled. The runner sees it as an fdFolder request without filter.
+bool SelectFolder(const std::string& Title, std::string& Folder);
 
 // Our "description|pattern|…" filter as Qt's "description (patterns);;…".
 std::string QtFileFilter(const std::string& Filter);
