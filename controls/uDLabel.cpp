@@ -206,11 +206,12 @@ void TDLabel::FillBitmap() {
     GenerateRGB(b, r.Left, r.Top, r.Right, r.Bottom, 12,
                 {LighterColor(Color), DarkerColor(Color), LighterColor(Color), DarkerColor(Color)}, ef16, 0, nullptr);
 
+  FShortened = false;
   if (!FCaption.empty() && FFontEffect != ef00) {
     Shrink(s);
     Canvas().Brush.Style = bsClear;
     if (FFontAngle == 0 && FFontEffect == ef16) {
-      DrawMultiLine(Canvas(), r, FAlignment, FLayout, FCaption, FWordWrap, FFontShadow * s);
+      FShortened = DrawMultiLine(Canvas(), r, FAlignment, FLayout, FCaption, FWordWrap, FFontShadow * s);
     } else {
       // The caption alone on a layer whose background is its transparent colour, then blended
       // or turned onto the label.
@@ -222,7 +223,7 @@ void TDLabel::FillBitmap() {
       TBitmapCanvas canvas(layer);
       canvas.Font = Canvas().Font;
       canvas.Brush.Style = bsClear;
-      DrawMultiLine(canvas, r, FAlignment, FLayout, FCaption, FWordWrap, FFontShadow * s);
+      FShortened = DrawMultiLine(canvas, r, FAlignment, FLayout, FCaption, FWordWrap, FFontShadow * s);
       if (FFontAngle != 0)
         b.RotatedBmp(&layer, 0, RoundDiv(FFontAngle * 1024, 360), FFontEffect);
       else

@@ -73,6 +73,8 @@ class TDLabel : public TDWinControl {
   TLabelMouseEvent OnMouseMove, OnMouseDown, OnMouseUp;
 
   void FillBitmap() override;
+  // True when the last fill had to shorten the caption with "..." to fit.
+  bool CaptionShortened() const { return FShortened; }
 
  protected:
   bool event(QEvent* Event) override;
@@ -103,4 +105,5 @@ class TDLabel : public TDWinControl {
   bool FWordWrap = false;
   int FShortcutId = 0;
   bool FPressed = false;
+  bool FShortened = false;
 };

@@ -83,6 +83,15 @@ int LevelSound(TMessageLevel Level) {
   }
 }
 
+// The logical width a borderless label needs to show Text whole: the text, the pixel inset on
+// each side and the one the box leaves out, and two more for fonts rounded at other pixel ratios.
+int LabelWidthFor(const TDLabel& Label, const std::string& Text) {
+  TDBitmap bitmap;
+  TBitmapCanvas canvas(bitmap);
+  canvas.Font = Label.Font;
+  return canvas.TextWidth(DelAmpersands(Text)) + 5;
+}
+
 constexpr int MaxLineUnits = 400;      // longer lines are measured as "too wide"
 constexpr int MaxShownUnits = 16384;   // longer texts keep their head and tail
 constexpr int MaxButtonWidth96 = 300;  // longer captions are shortened, the whole one the hint
@@ -403,6 +412,7 @@ void TfMsgDlg::ShowPage(int Index) {
   std::string created;
   if (!RegionalDateTimeToStr(m->Created, created)) created.clear();
   PanelCreated->SetCaption(created);
+  ArrangeHeader(*m);
   setWindowTitle(QString::fromUtf8(Translate(MessageLevelNames[m->Level])));
   Image->setPixmap(LevelIcon(m->Level, Image->width(), devicePixelRatio()));
 
@@ -491,6 +501,21 @@ void TfMsgDlg::ShowPage(int Index) {
   ButtonLeft->SetEnabled(FIndex > 0);
   ButtonRight->SetEnabled(FIndex + 1 < MessageCount());
   UpdateTimeLeft();
+}
+
+// The time and creation columns are as wide as their label or the widest value they will show
+// needs, and never narrower than the form's own layout: translations and fonts differ.
+void TfMsgDlg::ArrangeHeader(const TIgnore& Message) {
+  const int timeW = std::max({ScaleToDPI(73), LabelWidthFor(*LabelTimeLeft, LabelTimeLeft->Caption()),
+                              LabelWidthFor(*PanelTimeLeft, TimeLeftText(std::int64_t(Message.TimeToClose) * 1000))});
+  const int createdW = std::max({ScaleToDPI(153), LabelWidthFor(*LabelCreated, LabelCreated->Caption()),
+                                 LabelWidthFor(*PanelCreated, PanelCreated->Caption())});
+  const int timeX = LabelTimeLeft->x();
+  const int createdX = timeX + timeW + ScaleToDPI(7);
+  LabelTimeLeft->setGeometry(timeX, LabelTimeLeft->y(), timeW, LabelTimeLeft->height());
+  PanelTimeLeft->setGeometry(timeX, PanelTimeLeft->y(), timeW, PanelTimeLeft->height());
+  LabelCreated->setGeometry(createdX, LabelCreated->y(), createdW, LabelCreated->height());
+  PanelCreated->setGeometry(createdX, PanelCreated->y(), createdW, PanelCreated->height());
 }
 
 void TfMsgDlg::ShowText(const TShownText& shown) {

@@ -174,6 +174,7 @@ class TfMsgDlg : public TDForm {
   void BuildComponents();
   void Watch(QWidget* Widget);
   void ShowText(const TShownText& Shown);
+  void ArrangeHeader(const TIgnore& Message);
   void AnswerGiven();
   void EditIndexChange();
   TDButton* MakeButton(const std::string& Name, const std::string& Caption);

@@ -4,15 +4,16 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
+#include <cmath>
 
 const char* LevelIconName(TMessageLevel Level) {
   switch (Level) {
     case mlConfirmation: return "dialog-question";
-    case mlDebug:
+    case mlDebug: return "application-x-executable";  // the plain program icon
     case mlInformation: return "dialog-information";
     case mlWarning: return "dialog-warning";
-    case mlError:
-    case mlFatalError: return "dialog-error";
+    case mlError: return "dialog-error";
+    case mlFatalError: return "start-here";  // the system's own emblem
     default: return nullptr;
   }
 }
@@ -40,11 +41,31 @@ QImage DrawnLevelIcon(TMessageLevel Level, int Size) {
       break;
     }
     case mlError:
-    case mlFatalError:
       p.setBrush(QColor(0xD0, 0x21, 0x21));
       p.drawEllipse(QRectF(s * 0.04, s * 0.04, s * 0.92, s * 0.92));
       sign = QString(QChar(0x00D7));
       break;
+    case mlFatalError: {
+      QPolygonF octagon;  // a dark stop sign
+      for (int i = 0; i < 8; ++i) {
+        const qreal a = (i * 45 + 22.5) * M_PI / 180;
+        octagon << QPointF(s / 2 + s * 0.48 * std::cos(a), s / 2 + s * 0.48 * std::sin(a));
+      }
+      p.setBrush(QColor(0x6E, 0x0E, 0x0E));
+      p.drawPolygon(octagon);
+      sign = QString(QChar(0x00D7));
+      break;
+    }
+    case mlDebug: {
+      // A program window: a frame with a title bar.
+      p.setBrush(QColor(0x4A, 0x4A, 0x4A));
+      p.drawRoundedRect(QRectF(s * 0.04, s * 0.1, s * 0.92, s * 0.8), s * 0.08, s * 0.08);
+      p.setBrush(QColor(0x1F, 0x5F, 0xC8));
+      p.drawRect(QRectF(s * 0.1, s * 0.16, s * 0.8, s * 0.16));
+      p.setBrush(Qt::white);
+      p.drawRect(QRectF(s * 0.1, s * 0.36, s * 0.8, s * 0.48));
+      break;
+    }
     case mlConfirmation:
       p.setBrush(QColor(0x2A, 0x7A, 0x3A));
       p.drawEllipse(QRectF(s * 0.04, s * 0.04, s * 0.92, s * 0.92));
@@ -58,7 +79,8 @@ QImage DrawnLevelIcon(TMessageLevel Level, int Size) {
   }
   QFont font("DejaVu Sans");
   font.setBold(true);
-  font.setPixelSize(std::max(1, int(s * (Level == mlError || Level == mlFatalError ? 0.7 : 0.6))));
+  const bool cross = Level == mlError || Level == mlFatalError;
+  font.setPixelSize(std::max(1, int(s * (cross ? 0.7 : 0.6))));
   p.setFont(font);
   p.setPen(Qt::white);
   QRectF box(0, Level == mlWarning ? s * 0.12 : 0, s, Level == mlWarning ? s * 0.8 : s);

@@ -11,6 +11,7 @@
 const char* LevelIconName(TMessageLevel Level);
 // The level's icon Size logical pixels wide at the device pixel ratio Ratio; null for mlNone.
 QPixmap LevelIcon(TMessageLevel Level, int Size, qreal Ratio = 1.0);
-// The drawn stand-in: a coloured disc (a triangle for warnings) with a white sign, Size
-// device pixels wide, on a transparent ground.
+// The drawn stand-in, Size device pixels wide on a transparent ground: a coloured disc with a
+// white sign, a triangle for warnings, an octagon for fatal errors, a program window for debug
+// messages.
 QImage DrawnLevelIcon(TMessageLevel Level, int Size);

@@ -26,6 +26,8 @@
 #include "dialogs/uMsgDlg.h"
 #include "dialogs/uMsgIcons.h"
 #include "graphics/uColor.h"
+#include "graphics/uText.h"
+#include "lang/uDictionary.h"
 #include "platform/pLocale.h"
 
 namespace {
@@ -262,6 +264,56 @@ TEST_F(MsgDlgTest, TheLayoutFollowsTheButtonsAndTheText) {
     d.ButtonClick(0);
   });
   AskQuestion("Line one\nLine two 'arg'", {mbYes, mbNo});
+}
+
+// The header's labels are as wide as their texts need, in each language the program ships:
+// "Time to Close:" in a 73-pixel box came out as "Time to Cl...".
+TEST_F(MsgDlgTest, TheTimeAndCreationLabelsShowTheirWholeText) {
+  TDictionary czech;
+  czech.ReadDictionaryFile(std::string(LETTRINO_SOURCE_DIR) + "/content/Languages/CommonCzech.csv");
+  czech.SortEntries();
+  const struct {
+    const char* language;
+    TTranslator translator;
+    const char* timeLabel;
+  } languages[] = {
+      {"English", nullptr, "Time to Close:"},
+      {"Czech",
+       [&czech](const std::string& s) {
+         std::string t = DelAmpersands(s);
+         return czech.ReplaceKnownTexts(t) ? t : s;
+       },
+       nullptr},
+  };
+  for (const auto& language : languages) {
+    DoneMsgDlg();  // the next dialog is made, and so translated, anew
+    InstallMsgDlg();
+    SetTranslator(language.translator);
+    std::vector<std::string> shownTimes;
+    Provide([&](TfMsgDlg& d) {
+      for (TDLabel* l : {d.LabelTimeLeft, d.PanelTimeLeft, d.LabelCreated, d.PanelCreated}) {
+        l->FillBitmap();
+        EXPECT_FALSE(l->CaptionShortened()) << language.language << ": " << l->Caption() << " in " << l->width();
+        EXPECT_LE(l->geometry().right() + FormBorder(), d.width()) << l->Caption();
+      }
+      // The columns keep apart and the countdown stands under its label.
+      EXPECT_LT(d.LabelTimeLeft->geometry().right(), d.LabelCreated->x());
+      EXPECT_EQ(d.PanelTimeLeft->geometry(), d.LabelTimeLeft->geometry().translated(0, ScaleToDPI(16)));
+      shownTimes.push_back(d.LabelTimeLeft->Caption());
+      shownTimes.push_back(d.PanelTimeLeft->Caption());
+      d.ButtonClick(0);
+    });
+    MsgDlgRun("Fifteen seconds", {}, 15, {"&OK"}, mlWarning, false);
+    MsgDlgRun("Ten hours", {}, 36000, {"&OK"}, mlWarning, false);  // the countdown shows hours
+    ASSERT_EQ(shownTimes.size(), 4u) << language.language;
+    if (language.timeLabel) {
+      EXPECT_EQ(shownTimes[0], language.timeLabel);
+    } else {
+      EXPECT_NE(shownTimes[0], "Time to Close:");  // the dictionary has it
+    }
+    EXPECT_EQ(shownTimes[1], "0:14");
+    EXPECT_EQ(shownTimes[3], "9:59:59");
+  }
 }
 
 TEST_F(MsgDlgTest, ALongBoldFileNameKeepsToItsOwnLine) {
@@ -563,17 +615,33 @@ TEST_F(MsgDlgTest, HostileTextsShowWithoutCrashingAndFitTheScreen) {
 
 // --- Looks and sounds -------------------------------------------------------------------------
 
-TEST_F(MsgDlgTest, EachLevelPlaysItsSystemSound) {
-  const std::pair<TMessageLevel, const char*> cases[] = {
-      {mlConfirmation, "SystemQuestion"}, {mlDebug, "SystemExclamation"},   {mlInformation, "SystemExclamation"},
-      {mlWarning, "SystemExclamation"},   {mlError, "SystemHand"},          {mlFatalError, "SystemHand"}};
-  Answer(0);
-  for (const auto& [level, sound] : cases) {
+// Each level's icon (the desktop theme's name) and system sound.
+const struct {
+  TMessageLevel level;
+  const char* icon;
+  const char* sound;
+} LevelLooks[] = {
+    {mlConfirmation, "dialog-question", "SystemQuestion"},
+    {mlDebug, "application-x-executable", "SystemExclamation"},
+    {mlInformation, "dialog-information", "SystemExclamation"},
+    {mlWarning, "dialog-warning", "SystemExclamation"},
+    {mlError, "dialog-error", "SystemHand"},
+    {mlFatalError, "start-here", "SystemHand"},
+};
+
+TEST_F(MsgDlgTest, EachLevelPlaysItsSystemSoundAndShowsItsIcon) {
+  QImage shown;
+  Provide([&](TfMsgDlg& d) {
+    shown = d.Image->pixmap().toImage();
+    d.ButtonClick(0);
+  });
+  for (const auto& c : LevelLooks) {
     log.lines.clear();
-    ReportMessage(level, "x");
+    ReportMessage(c.level, "x");
     bool played = false;
-    for (const auto& [text, l] : log.lines) played |= text == std::string("Play windows sound ") + sound + ".";
-    EXPECT_TRUE(played) << sound;
+    for (const auto& [text, l] : log.lines) played |= text == std::string("Play windows sound ") + c.sound + ".";
+    EXPECT_TRUE(played) << c.sound;
+    EXPECT_EQ(shown, LevelIcon(c.level, 32, shown.devicePixelRatio()).toImage()) << c.icon;
   }
   log.lines.clear();
   ReportMessage(mlNone, "quiet");
@@ -582,20 +650,19 @@ TEST_F(MsgDlgTest, EachLevelPlaysItsSystemSound) {
 
 TEST(MsgIcons, ThemeNamesAndTheDrawnFallback) {
   TestApp();
-  const std::pair<TMessageLevel, const char*> names[] = {
-      {mlConfirmation, "dialog-question"}, {mlDebug, "dialog-information"}, {mlInformation, "dialog-information"},
-      {mlWarning, "dialog-warning"},       {mlError, "dialog-error"},       {mlFatalError, "dialog-error"}};
-  for (const auto& [level, name] : names) {
-    EXPECT_STREQ(LevelIconName(level), name);
-    const QImage drawn = DrawnLevelIcon(level, 32);
-    EXPECT_EQ(qAlpha(drawn.pixel(0, 0)), 0) << name;        // transparent corner
-    EXPECT_EQ(qAlpha(drawn.pixel(16, 24)), 255) << name;    // solid body
+  std::vector<QImage> drawnIcons;
+  for (const auto& c : LevelLooks) {
+    EXPECT_STREQ(LevelIconName(c.level), c.icon);
+    const QImage drawn = DrawnLevelIcon(c.level, 32);
+    EXPECT_EQ(qAlpha(drawn.pixel(0, 0)), 0) << c.icon;        // transparent corner
+    EXPECT_EQ(qAlpha(drawn.pixel(16, 24)), 255) << c.icon;    // solid body
+    for (const QImage& other : drawnIcons) EXPECT_NE(drawn, other) << c.icon;  // every level its own
+    drawnIcons.push_back(drawn);
   }
   EXPECT_EQ(LevelIconName(mlNone), nullptr);
   EXPECT_TRUE(LevelIcon(mlNone, 32).isNull());
-  // The three shapes differ: a warning is a triangle (its top corners are empty).
+  // A warning is a triangle (its top corners are empty).
   EXPECT_EQ(qAlpha(DrawnLevelIcon(mlWarning, 32).pixel(4, 6)), 0);
-  EXPECT_NE(DrawnLevelIcon(mlError, 32), DrawnLevelIcon(mlInformation, 32));
 }
 
 TEST(MsgIcons, TheDesktopThemeWinsOverTheDrawnIcon) {
