@@ -781,7 +781,10 @@ std::string DecodeFileText(std::string Bytes, std::uint8_t Charset) {
       return text;
     }
     default:
-      return Bytes;  // encodings nobody here reads: the bytes as they are
+      // Encodings nobody here reads: the bytes as they are, except that what is not UTF-8 is
+      // replaced, as everywhere else, so that what is saved later reads back the same.
+      ReplaceInvalidUTF8InPlace(Bytes);
+      return Bytes;
   }
 }
 

@@ -343,6 +343,24 @@ TEST_F(IniTest, MarkedFileStaysUtf8) {
   }
 }
 
+// Marks of encodings that nothing here decodes (UTF-7, UTF-1, UTF-EBCDIC, SCSU, BOCU-1,
+// GB 18030): the text is taken as it stands, but never as bytes that are not UTF-8, or a save
+// would write something other than what was read.
+TEST_F(IniTest, UnreadableEncodingReadsBackWhatItSaves) {
+  const std::string R = "\xEF\xBF\xBD";
+  const std::string marks[] = {"+/v8", "+/v/", "\xF7\x64\x4C", "\xDD\x73\x66\x73", "\x0E\xFE\xFF",
+                               "\xFB\xEE\x28", "\x84\x31\x95\x33"};
+  for (const std::string& mark : marks) {
+    WriteRaw(dir / "odd.ini", mark + "[S]\r\nk=caf\xE9\r\nw=\x80\x80\r\n");
+    TDIniFile ini(dir / "odd.ini");
+    EXPECT_EQ(ini.ReadString("S", "k", "?"), "caf" + R) << mark;
+    ASSERT_TRUE(ini.SaveAs(dir / "out.ini"));
+    TDIniFile again(dir / "out.ini");
+    EXPECT_EQ(again.ReadString("S", "w", "?"), R + R) << mark;
+    EXPECT_EQ(again.Text(), ini.Text()) << mark;
+  }
+}
+
 TEST_F(IniTest, ManySectionsLoad) {
   std::string text;
   for (int i = 0; i < 100000; ++i) text += "[S" + std::to_string(i) + "]\r\nk=" + std::to_string(i) + "\r\n";
