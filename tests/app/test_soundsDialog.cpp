@@ -7,12 +7,15 @@
 #define QTEST_QPA_MOUSE_HANDLING
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTest>
 
 #include "ProgramWindow.h"
 #include "controls/uDButton.h"
 #include "controls/uDView.h"
+#include "dialogs/fFind.h"
 #include "dialogs/fSounds.h"
 #include "game/uMain.h"
 #include "sound/uSoundOptions.h"
@@ -89,6 +92,22 @@ QPoint EventCell(TDView& View, int Position) {
           View.RowHeight() * (Position + 1) + View.RowHeight() / 2 - View.OffsetY()};
 }
 
+// With LETTRINO_TEST_SHOTS set and this process on a real X server (QT_QPA_PLATFORM=xcb),
+// the screen as it stands is saved there under Name.
+void SaveScreen(const std::string& Name) {
+  const char* dir = getenv("LETTRINO_TEST_SHOTS");
+  if (dir == nullptr || QGuiApplication::platformName() != "xcb") return;
+  QTest::qWait(300);
+  Capture("/usr/bin/import -window root " + std::string(dir) + "/" + Name + " 2>/dev/null");
+}
+
+// The event names of the rows shown, in their order.
+std::vector<std::string> ShownEvents(TDView& View) {
+  std::vector<std::string> names;
+  for (int p = 0; p < View.VisibleRowCount(); ++p) names.push_back(View.CellText(0, View.RowOrder()[std::size_t(p)]));
+  return names;
+}
+
 }  // namespace
 
 TEST_F(SoundsDialogThenProgram, ALetterSwitchedOffInTheDialogIsSilentAfterARestart) {
@@ -140,4 +159,37 @@ TEST_F(SoundsDialogThenProgram, ALetterSwitchedOffInTheDialogIsSilentAfterAResta
   X("key --window " + window_ + " a");
   EXPECT_TRUE(WaitFor([&] { return SoundHeard(); })) << "another letter was not heard";
   EXPECT_EQ(Stop(), 0);
+}
+
+// Ctrl+F in the list of the shipped sounds: each keystroke in the find dialog narrows the list
+// at once, and closing the dialog shows every sound again.
+TEST_F(SoundsDialogThenProgram, TheFindDialogNarrowsTheShippedSoundsAsTheUserTypes) {
+  RunDialogInProcess([&](TfSounds& D) {
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&D));
+    TDView& view = *D.DViewSounds;
+    SaveScreen("sounds.png");
+    // Kocka selected: the list keeps showing it, without the focus, while the dialog has it.
+    QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, EventCell(view, 0));
+    QTest::keyClicks(&view, "ko");
+    ASSERT_EQ(view.CellText(0, view.FocusedRow()), "Kocka");
+    bool opened = false;
+    FindDialogTestHook = [&](TfFindDialog& F) {
+      opened = true;
+      // Handed over unshown; on the screen as the user would have it.
+      F.show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(&F));
+      // One letter: the texts that begin with it. Two: the texts that hold them anywhere.
+      QTest::keyClick(F.cbPattern->lineEdit(), Qt::Key_K);
+      EXPECT_EQ(ShownEvents(view), std::vector<std::string>{"Kocka"});
+      QTest::keyClick(F.cbPattern->lineEdit(), Qt::Key_A);
+      EXPECT_EQ(ShownEvents(view), (std::vector<std::string>{"Hruska", "Kocka"}));
+      SaveScreen("find.png");
+      QTest::mouseClick(F.ButtonOk, Qt::LeftButton, Qt::NoModifier, F.ButtonOk->rect().center());
+    };
+    QTest::keyClick(&view, Qt::Key_F, Qt::ControlModifier);
+    FindDialogTestHook = nullptr;
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(view.VisibleRowCount(), 38);
+    D.ButtonCancelClick();
+  });
 }
