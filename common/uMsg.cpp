@@ -3,6 +3,8 @@
 #include <chrono>
 #include <cstring>
 
+#include "common/uTranslate.h"
+
 std::string ReplaceArgs(const std::string& Text, const TArgs& Args) {
   std::string result = Text;
   for (std::size_t i = 1; i <= Args.size(); ++i) {
@@ -33,6 +35,13 @@ class TNoDialog final : public TMsgDlgHandler {
 
 TNoDialog NoDialog;
 TMsgDlgHandler* Handler = &NoDialog;
+
+// A file message is the reason, a line break and the file name. Joined, it could never match
+// the dictionary, so the reason is translated on its own and the name never; a system error
+// text stays as the system wrote it, as the dialog keeps it.
+std::string FileMessage(const std::string& Text) {
+  return (Text.rfind("Error Code", 0) == 0 ? Text : Translate(Text)) + "\n" + "%1";
+}
 
 }  // namespace
 
@@ -88,7 +97,7 @@ void IOError(const std::string& FileName, std::uint32_t Code) { IOError(FileName
 
 void IOError(const std::string& FileName, const std::string& Text) {
   MainLogAdd(Text + ": " + FileName, mlError);
-  MsgDlgCustom(Text + "\n" + "%1", {FileName}, 15, {"OK"}, mlError, false);
+  MsgDlgCustom(FileMessage(Text), {FileName}, 15, {"OK"}, mlError, false);
 }
 
 bool IOErrorRetry(const std::string& FileName, std::uint32_t Code) {
@@ -97,7 +106,7 @@ bool IOErrorRetry(const std::string& FileName, std::uint32_t Code) {
 
 bool IOErrorRetry(const std::string& FileName, const std::string& Text) {
   MainLogAdd(Text + ": " + FileName, mlError);
-  return MsgDlgCustom(Text + "\n" + "%1", {FileName}, 15, {"&Retry", "&Ignore"}, mlError, true) == 0;
+  return MsgDlgCustom(FileMessage(Text), {FileName}, 15, {"&Retry", "&Ignore"}, mlError, true) == 0;
 }
 
 void LogException(const std::exception& E, const char* SenderClass) { LogException(std::string(E.what()), SenderClass); }

@@ -31,6 +31,8 @@ bool ErrorRetry(const std::string& Text);
 // Shown without logging.
 TDlgBtn AskQuestion(const std::string& Text, TDlgButtons Buttons);
 
+// File errors: the log gets Text + ": " + FileName; the dialog gets Text translated (unless it
+// is a system error text), a line break and "%1" for the file name, which is never translated.
 void IOError(const std::string& FileName, std::uint32_t Code);
 void IOError(const std::string& FileName, const std::string& Text);
 // True only when Retry was chosen.

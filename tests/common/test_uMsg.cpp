@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <stdexcept>
 
 #include "common/uMsg.h"
+#include "common/uTranslate.h"
 #include "tests/support/fakes.h"
 
 TEST(ReplaceArgs, FillsQuotedArgumentsOnce) {
@@ -118,4 +121,53 @@ TEST(MainLogAdd, IsSilentWhileClosingOrWithoutLog) {
   MainLogAdd("kept", mlError);
   ASSERT_EQ(log.lines.size(), 1u);
   EXPECT_EQ(log.lines[0].first, "kept");
+}
+
+// A file message reaches the dialog as its reason translated, a line break and the file name as
+// the argument; the name is never translated, even when it reads like a known text. The log
+// keeps the English line, as for every other report.
+TEST(Reporting, FileMessagesTranslateTheReasonAloneAndNeverTheFileName) {
+  const std::map<std::string, std::string> czech = {
+      {"File truncated.", "Soubor je zkrácený."},
+      {"/home/máma/File truncated.", "přeložené jméno"},
+      {"Error Code 2 - No such file or directory", "přeložená systémová chyba"},
+  };
+  SetTranslator([&](const std::string& Text) {
+    const auto found = czech.find(Text);
+    return found == czech.end() ? Text : found->second;
+  });
+  struct Restore {
+    ~Restore() { SetTranslator({}); }
+  } restore;
+  const std::string name = "/home/máma/File truncated.";
+  struct Case {
+    const char* what;
+    std::function<void()> report;
+    const char* shown;
+    const char* logged;
+    bool retry;
+  };
+  const Case cases[] = {
+      {"IOError", [&] { IOError(name, "File truncated."); }, "Soubor je zkrácený.\n%1",
+       "File truncated.: /home/máma/File truncated.", false},
+      {"IOErrorRetry", [&] { IOErrorRetry(name, "File truncated."); }, "Soubor je zkrácený.\n%1",
+       "File truncated.: /home/máma/File truncated.", true},
+      // The system's error text is shown as the system wrote it.
+      {"IOError with a code", [&] { IOError(name, 2u); }, "Error Code 2 - No such file or directory\n%1",
+       "Error Code 2 - No such file or directory: /home/máma/File truncated.", false},
+      {"IOErrorRetry with a code", [&] { IOErrorRetry(name, 2u); },
+       "Error Code 2 - No such file or directory\n%1",
+       "Error Code 2 - No such file or directory: /home/máma/File truncated.", true},
+  };
+  for (const Case& c : cases) {
+    FakeLog log;
+    FakeDialog dialog;
+    c.report();
+    ASSERT_EQ(dialog.shown.size(), 1u) << c.what;
+    EXPECT_EQ(dialog.shown[0].text, c.shown) << c.what;
+    EXPECT_EQ(dialog.shown[0].args, TArgs{name}) << c.what;
+    EXPECT_EQ(dialog.shown[0].retry, c.retry) << c.what;
+    ASSERT_EQ(log.lines.size(), 1u) << c.what;
+    EXPECT_EQ(log.lines[0].first, c.logged) << c.what;
+  }
 }

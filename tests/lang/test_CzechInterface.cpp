@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QTextEdit>
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
@@ -90,6 +91,9 @@ class CzechInterface : public ::testing::Test {
   void Check(const std::string& Text) {
     std::string plain = DelAmpersands(Text);
     if (!HasLetter(plain) || plain == "Lettrino" || IsArrowName(plain) || outputs.count(plain) > 0) return;
+    // A file message: its reason, translated before the file name was joined.
+    const std::size_t joined = plain.rfind("\n%1");
+    if (joined != std::string::npos && joined + 3 == plain.size() && outputs.count(plain.substr(0, joined)) > 0) return;
     if (plain.size() >= 3 && plain.find("...") == plain.size() - 3) plain.resize(plain.size() - 3);
     std::string covered = plain;
     if (!Dictionary->ReplaceKnownTexts(covered)) missing.insert(Text);
@@ -193,4 +197,22 @@ TEST_F(CzechInterface, TheColourDialog) {
   EXPECT_EQ(fGColor->windowTitle(), "Barva");
   EXPECT_EQ(fGColor->LabelH->text(), "O&dstín");
   FreeColorDialog();
+}
+
+// A file error in the real dialog with the shipped dictionary: the reason reads in Czech, the
+// file name below it stays exactly as it is, English words and all.
+TEST_F(CzechInterface, AFileErrorShowsTheReasonInCzechAndTheFileNameIntact) {
+  InstallMsgDlg();
+  const std::string name = "/home/máma/Sounds/File truncated.wav";
+  std::vector<std::string> shown;
+  SetMsgDlgAnswerProvider([&](TfMsgDlg& d) {
+    shown.push_back(d.MemoMsg->toPlainText().toStdString());
+    Walk(d);
+    d.ButtonClick(0);
+  });
+  IOError(name, "File truncated.");
+  EXPECT_TRUE(IOErrorRetry(name, "File is not wave."));  // answered Retry
+  ExpectComplete();
+  EXPECT_EQ(shown, (std::vector<std::string>{"Soubor je zkrácený.\n'" + name + "'", "Soubor není zvuk WAVE.\n'" + name + "'"}));
+  DoneMsgDlg();
 }
