@@ -9,10 +9,32 @@
 #include <span>
 #include <stdexcept>
 
+#include "common/uTranslate.h"
 #include "expr/uNamespace.h"
 #include "platform/pLocale.h"
 
 namespace {
+
+// Pattern with "%1" … "%9" replaced by Args in one pass: a placeholder inside an argument stays.
+std::string FillPlaceholders(std::string_view Pattern, const std::string_view* Args, int ArgCount) {
+  std::string text;
+  for (std::size_t i = 0; i < Pattern.size(); ++i) {
+    if (Pattern[i] == '%' && i + 1 < Pattern.size() && Pattern[i + 1] >= '1' && Pattern[i + 1] < '1' + ArgCount) {
+      text += Args[Pattern[i + 1] - '1'];
+      ++i;
+    } else {
+      text += Pattern[i];
+    }
+  }
+  return text;
+}
+
+// "Value v out of range min..max", in the user's language.
+std::string RangeText(long double Value, long double Min, long double Max) {
+  const std::string texts[3] = {StandardFloatText(Value), StandardFloatText(Min), StandardFloatText(Max)};
+  const std::string_view args[3] = {texts[0], texts[1], texts[2]};
+  return FillPlaceholders(Translate("Value %1 out of range %2..%3"), args, 3);
+}
 
 constexpr TCharClassTable BuildCharClasses() {
   TCharClassTable t{};
@@ -564,7 +586,7 @@ long double TDParser::ReadNumberExp(int Base) {
     FText.assign(FData + FTokenStart, FPos - FTokenStart);
     if (std::fabs(e) > 4932) {
       e = e < 0 ? -4932.0L : 4932.0L;
-      AddMessage(pmNumberRange, "Exponent out of range.");
+      AddMessage(pmNumberRange, Translate("Exponent out of range."));
     }
     const long double f = std::pow(10.0L, e);
     if (m != 0 && f > 1) {
@@ -573,7 +595,7 @@ long double TDParser::ReadNumberExp(int Base) {
       if (fits)
         m *= f;
       else
-        AddMessage(pmNumberRange, "Value out of range.");
+        AddMessage(pmNumberRange, Translate("Value out of range."));
     } else {
       m *= f;
     }
@@ -621,19 +643,10 @@ void TDParser::AddMessage(int Code, std::string_view Arg1, std::string_view Arg2
 
 void TDParser::AddMessageText(int Code, const std::string_view* Args, int ArgCount) {
   if (!FMessages || FTooMany) return;
-  const std::string_view pattern =
-      Code >= 0 && Code < ParserMessageCount ? ParserMessageTexts[static_cast<std::size_t>(Code)] : "%1";
-  std::string text;
-  // One pass: a "%2" inside the first argument stays as it is.
-  for (std::size_t i = 0; i < pattern.size(); ++i) {
-    if (pattern[i] == '%' && i + 1 < pattern.size() && pattern[i + 1] >= '1' &&
-        pattern[i + 1] < '1' + ArgCount) {
-      text += Args[pattern[i + 1] - '1'];
-      ++i;
-    } else {
-      text += pattern[i];
-    }
-  }
+  // Translated before the arguments go in: the filled text could never match the dictionary.
+  const std::string pattern =
+      Translate(Code >= 0 && Code < ParserMessageCount ? ParserMessageTexts[static_cast<std::size_t>(Code)] : "%1");
+  const std::string text = FillPlaceholders(pattern, Args, ArgCount);
   const std::size_t end = FPos >= FLineStart ? FPos - FLineStart : 0;
   const std::size_t start = end >= FText.size() ? end - FText.size() : 0;
   const int endColumn = static_cast<int>(std::min<std::size_t>(end, 0x7FFFFFFF));
@@ -641,7 +654,7 @@ void TDParser::AddMessageText(int Code, const std::string_view* Args, int ArgCou
   FMessages->Add(0, FLine, startColumn, endColumn, text, mlError);
   if (FMessages->Count() >= 100) {
     FTooMany = true;
-    FMessages->Add(0, FLine, startColumn, endColumn, ParserMessageTexts[pmTooManyErrors], mlFatalError);
+    FMessages->Add(0, FLine, startColumn, endColumn, Translate(ParserMessageTexts[pmTooManyErrors]), mlFatalError);
   }
 }
 
@@ -848,7 +861,7 @@ std::uint32_t TDParser::Call() {
         break;
       }
       if (FInput == itEOI) {
-        AddMessage(pmExpected, "')', ',' or expression", FText);
+        AddMessage(pmExpected, Translate("')', ',' or expression"), FText);
         break;
       }
       if (FInput == itComma || FInput == itSemicolon || FInput == itNone) {
@@ -905,10 +918,7 @@ long double TDParser::GetValue(long double Min, long double Default, long double
       AddMessage(24, e.what());
     }
   }
-  const auto rangeText = [&](long double v) {
-    return "Value " + StandardFloatText(v) + " out of range " + StandardFloatText(Min) + ".." +
-           StandardFloatText(Max);
-  };
+  const auto rangeText = [&](long double v) { return RangeText(v, Min, Max); };
   if (std::isnan(result)) {
     // No limit is nearer than another: fall back to the default.
     AddMessage(pmValueRange, rangeText(result));
@@ -944,10 +954,7 @@ int TDParser::GetMs(int Min, int /*Default*/, int Max) {
   for (std::size_t k = 0; k < std::size(Factors) && k < count; ++k)
     sum += numbers[count - 1 - k] * Factors[k];
   long double result = RoundEven(sum);
-  const auto rangeText = [&](long double v) {
-    return "Value " + StandardFloatText(v) + " out of range " + StandardFloatText(Min) + ".." +
-           StandardFloatText(Max);
-  };
+  const auto rangeText = [&](long double v) { return RangeText(v, Min, Max); };
   if (std::isnan(result)) result = 0;
   if (result < Min) {
     AddMessage(pmValueRange, rangeText(result));

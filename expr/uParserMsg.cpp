@@ -1,5 +1,6 @@
 #include "expr/uParserMsg.h"
 
+#include "common/uTranslate.h"
 #include "expr/uOutputFormat.h"
 
 std::string MessageNumber(long long Value) { return NToS(Value, 0, nsRegional); }
@@ -11,7 +12,7 @@ void TParserMessages::Add(int FileIndex, int Line, int StartColumn, int EndColum
 
 std::string TParserMessages::MessageToStr(const TParserMessage& Message) {
   std::string s = "[";
-  s += MessageLevelNames[Message.Level < MessageLevelCount ? Message.Level : mlNone];
+  s += Translate(MessageLevelNames[Message.Level < MessageLevelCount ? Message.Level : mlNone]);
   s += "] (";
   s += MessageNumber(static_cast<long long>(Message.Line) + 1);
   s += ", ";

@@ -30,7 +30,8 @@ class TParserMessages {
   const TParserMessage& operator[](int Index) const { return FItems[static_cast<std::size_t>(Index)]; }
   const std::vector<TParserMessage>& Items() const { return FItems; }
 
-  // "[Error] (1, 3..5): text", the numbers in the regional style.
+  // "[Error] (1, 3..5): text", the level in the user's language, the numbers in the regional
+  // style.
   static std::string MessageToStr(const TParserMessage& Message);
   // Every message by MessageToStr, CR LF between them and none after the last.
   std::string GetText() const;

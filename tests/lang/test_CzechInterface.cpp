@@ -26,6 +26,9 @@
 #include "dialogs/uGetTime.h"
 #include "dialogs/uModal.h"
 #include "dialogs/uMsgDlg.h"
+#include "expr/uDParser.h"
+#include "expr/uInputFormat.h"
+#include "expr/uParserMsg.h"
 #include "game/uBoard.h"
 #include "game/uMain.h"
 #include "graphics/uText.h"
@@ -68,6 +71,7 @@ class CzechInterface : public ::testing::Test {
     CreateDictionary();
     Dictionary->SetLanguage(Dictionary->LanguageIndexOf("Czech"));
     ASSERT_NE(Dictionary->CurrentLanguage(), nullptr) << "Czech is not in " << ExeDir << "Languages/Codes.csv";
+    Dictionary->Translate("");  // reads the files now, as the first form would
     InstallFormTranslation();
     SetTranslator([this](const std::string& Text) {
       const std::string result = Dictionary->Translate(Text);
@@ -215,4 +219,37 @@ TEST_F(CzechInterface, AFileErrorShowsTheReasonInCzechAndTheFileNameIntact) {
   ExpectComplete();
   EXPECT_EQ(shown, (std::vector<std::string>{"Soubor je zkrácený.\n'" + name + "'", "Soubor není zvuk WAVE.\n'" + name + "'"}));
   DoneMsgDlg();
+}
+
+// The parser's whole message table, and the messages that bad number input really produces, read
+// in Czech: a new message without a translation fails here.
+TEST_F(CzechInterface, EveryParserMessage) {
+  for (const char* text : ParserMessageTexts) Check(text);
+  struct Case {
+    const char* input;
+    std::vector<std::string> messages;
+  };
+  const Case cases[] = {
+      {"foo", {"Neznámý identifikátor 'foo'"}},
+      {"sin(1;2)", {"Nesprávný počet parametrů (2)"}},
+      {"(1", {"Očekáváno ')', nalezeno ''"}},
+      {"max(1", {"Očekáváno '')', ',' nebo výraz', nalezeno ''"}},
+      {"1e99999", {"Exponent je mimo rozsah.", "Hodnota 1E4932 je mimo rozsah 0..100"}},
+      {"9e4932", {"Hodnota je mimo rozsah."}},
+      {"200", {"Hodnota 200 je mimo rozsah 0..100"}},
+      {"1+", {"Očekáván výraz, nalezeno ''"}},
+      {"5 6", {"Řádek je příliš dlouhý, nepoužité znaky"}},
+  };
+  for (const Case& c : cases) {
+    TParserMessages messages;
+    StrToValF(c.input, false, &messages, 0, 5, 100);
+    std::vector<std::string> texts;
+    for (const TParserMessage& m : messages.Items()) texts.push_back(m.Text);
+    EXPECT_EQ(texts, c.messages) << c.input;
+  }
+  TParserMessages messages;
+  StrToValF("foo", false, &messages, 0, 5, 100);
+  ASSERT_GT(messages.Count(), 0);
+  EXPECT_EQ(TParserMessages::MessageToStr(messages[0]), "[Chyba] (1, 1..4): Neznámý identifikátor 'foo'");
+  ExpectComplete();
 }
