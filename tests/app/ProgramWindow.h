@@ -53,9 +53,13 @@ inline bool WaitFor(const std::function<bool()>& condition, std::chrono::millise
   return condition();
 }
 
+// Children die with the test process: one that crashed or was killed would otherwise leave its
+// X server and program behind, still holding ctest's output pipe, and ctest would wait for ever.
 inline pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env, int stdoutFd = -1) {
+  std::vector<std::string> command = {"/usr/bin/setpriv", "--pdeathsig", "KILL", "--"};
+  command.insert(command.end(), args.begin(), args.end());
   std::vector<char*> argv, envp;
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  for (const auto& a : command) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
   envp.push_back(nullptr);
