@@ -29,12 +29,14 @@
 #include "expr/uDParser.h"
 #include "expr/uInputFormat.h"
 #include "expr/uParserMsg.h"
+#include "dialogs/ufOptions.h"
 #include "game/uBoard.h"
 #include "game/uMain.h"
 #include "graphics/uText.h"
 #include "lang/uDictionary.h"
 #include "sound/uSounds.h"
 #include "storage/uFiles.h"
+#include "tests/dialogs/OptionTables.h"
 
 namespace {
 
@@ -252,4 +254,21 @@ TEST_F(CzechInterface, EveryParserMessage) {
   ASSERT_GT(messages.Count(), 0);
   EXPECT_EQ(TParserMessages::MessageToStr(messages[0]), "[Chyba] (1, 1..4): Neznámý identifikátor 'foo'");
   ExpectComplete();
+}
+
+TEST_F(CzechInterface, TheOptionsDialogOnTheGlobalOptions) {
+  std::string title;
+  SetModalAnswerProvider([&](TDModalForm& f) {
+    Walk(f);
+    title = f.windowTitle().toStdString();
+    f.close();
+  });
+  const std::array<TOption, 10> options = TestGlobalOptions();
+  std::array<TParam, 10> params;
+  SetDefaults(options, params);
+  ShowOptionsDialog("Global Options", options, params, nullptr);
+  // Hints put the translated "Default:" before a value: the value is no word to translate.
+  std::erase_if(untranslated, [](const std::string& S) { return S.find(": Výchozí: ") != std::string::npos; });
+  ExpectComplete();
+  EXPECT_EQ(title, "Globální možnosti");
 }
