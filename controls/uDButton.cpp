@@ -516,7 +516,9 @@ void TDButton::DrawGlyphAndText(const TRect& Inner, int Offset, int Scale) {
     }
   }
   const QString hint = shortened ? QString::fromStdString(DelAmpersands(caption)) : QString();
-  if (toolTip() != hint) setToolTip(hint);
+  // A hint its owner gave the button stays; only the button's own one follows the caption.
+  if (toolTip() == FCaptionHint && toolTip() != hint) setToolTip(hint);
+  if (toolTip() == hint) FCaptionHint = hint;
 }
 
 QSize TDButton::sizeHint() const {

@@ -164,6 +164,8 @@ class TDButton : public QAbstractButton {
   int FCornerDiameter = 0;
   bool FHover = false;
   bool FLastPressed = false;
+  // The tool tip the button put up for a shortened caption; any other one is its owner's.
+  QString FCaptionHint;
   TDBitmap FFace;
   TBitmapCanvas FCanvas{FFace};
   // The picture as loaded or given, and the copy sized for the button.

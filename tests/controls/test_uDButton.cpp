@@ -250,6 +250,14 @@ TEST_F(ButtonLook, ACaptionThatDoesNotFitBecomesTheHint) {
   b.SetCaption("&Ok");
   b.FillFace();
   EXPECT_TRUE(b.toolTip().isEmpty());
+
+  // A hint of the owner's is kept whether the caption fits or not.
+  for (const char* caption : {"&Ok", "&A caption far too long for a small button", "&Ok"}) {
+    b.setToolTip("Default: 14");
+    b.SetCaption(caption);
+    b.FillFace();
+    EXPECT_EQ(b.toolTip().toStdString(), "Default: 14") << caption;
+  }
 }
 
 TEST(ButtonOptions, MarginBelowMinusOneIsRefused) {
