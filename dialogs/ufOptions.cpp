@@ -24,6 +24,7 @@
 #include "expr/uOutputFormat.h"
 #include "expr/uParserMsg.h"
 #include "graphics/uColor.h"
+#include "graphics/uText.h"
 #include "storage/uFiles.h"
 
 namespace {
@@ -142,6 +143,13 @@ TfOptions::TfOptions() : TDModalForm("fOptions") {
 
   FinishCreate();
   FHintPrefix = Translate("Default:") + " ";
+  // The translated caption may be wider than the designed label: the list moves right.
+  TCanvas measure;
+  measure.Font = LabelTemplate->Font;
+  const int labelWidth = measure.TextWidth(DelAmpersands(LabelTemplate->Caption())) + 4;
+  LabelTemplate->resize(std::max(LabelTemplate->width(), labelWidth), LabelTemplate->height());
+  ComboBoxTemplate->move(std::max(ComboBoxTemplate->x(), LabelTemplate->geometry().right() + 1 + ScaleToDPI(4)),
+                         ComboBoxTemplate->y());
 }
 
 TfOptions::~TfOptions() {
@@ -213,7 +221,9 @@ void TfOptions::CreateOptionControls() {
       row.Label->SetLayout(tlCenter);
       measure.Font = row.Label->Font;
       const TTextSize size = measure.TextExtent(row.Label->Caption());
-      centre(row.Label, x, size.cx + 2, std::max(size.cy, ScaleToDPI(13)));
+      // The label draws inside a one-pixel margin and shortens a caption wider than its
+      // inclusive span ("Langua..."): three pixels beyond the text, one more to spare.
+      centre(row.Label, x, size.cx + 4, std::max(size.cy + 2, ScaleToDPI(13)));
       x2 = x + row.Label->width() + b;
     }
 
@@ -277,7 +287,7 @@ void TfOptions::CreateOptionControls() {
     if (row.Label != nullptr) row.Label->OnClick = [control](TDLabel*) { control->setFocus(Qt::MouseFocusReason); };
 
     if (HasEditor(option.VisualStyle)) {
-      row.ButtonEdit = new TDButton("Edit" + std::to_string(i), "...", this);
+      row.ButtonEdit = SmallButton("Edit" + std::to_string(i), "...");
       row.ButtonEdit->Tag = i;
       row.ButtonEdit->OnClick = [this, i](TDButton*) { ButtonEditClick(i); };
       centre(row.ButtonEdit, x2, buttonWidth, buttonHeight);
@@ -286,7 +296,7 @@ void TfOptions::CreateOptionControls() {
       x2 += b;
     }
     if (option.VisualStyle != vsButton) {
-      row.ButtonDefault = new TDButton("Default" + std::to_string(i), "<<", this);
+      row.ButtonDefault = SmallButton("Default" + std::to_string(i), "<<");
       row.ButtonDefault->Tag = i;
       row.ButtonDefault->OnClick = [this, i](TDButton*) { ButtonDefaultClick(i); };
       centre(row.ButtonDefault, x2, buttonWidth, buttonHeight);
@@ -328,10 +338,19 @@ void TfOptions::CreateOptionControls() {
   ArrangeControls();
 }
 
+TDButton* TfOptions::SmallButton(const std::string& Name, const std::string& Caption) {
+  auto* button = new TDButton(Name, Caption, this);
+  // "<<" in the message font is wider than a 20-pixel button's face: three quarters of it fit.
+  TFont font = button->Font;
+  font.Height = font.Height * 3 / 4;
+  button->SetFont(font);
+  return button;
+}
+
 void TfOptions::ArrangeControls() {
   const int b = FormBorder();
   ArrangeButtonRow(*this, {ButtonOk, ButtonCancel, ButtonApply});
-  Bevel2->setGeometry(Bevel1->x(), ButtonOk->y() - b - Bevel2->height(), width() - 2 * Bevel1->x(), 2);
+  Bevel2->setGeometry(Bevel1->x(), ButtonOk->y() - b - 2, width() - 2 * Bevel1->x(), 2);
   Bevel1->setGeometry(Bevel1->x(), Bevel1->y(), width() - 2 * Bevel1->x(), 2);
   FitComboBox(*ComboBoxTemplate);
 }

@@ -118,6 +118,7 @@ class TfOptions : public TDModalForm {
   void MarkInvalid(QWidget* Control, bool Invalid);
   void SetRowHint(int Index, const std::string& Hint);
   void ArrangeControls();
+  TDButton* SmallButton(const std::string& Name, const std::string& Caption);
   void RWOptions(bool Save);
 
   std::span<const TOption> FOptions;

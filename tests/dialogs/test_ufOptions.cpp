@@ -151,6 +151,10 @@ TEST_F(OptionsDialogTest, OneRowPerOptionWithTheControlOfItsStyle) {
   EXPECT_EQ(dialog->ButtonOk->geometry().bottom() + 1, dialog->height() - 8);
   EXPECT_LT(dialog->ButtonOk->x(), dialog->ButtonCancel->x());
   EXPECT_TRUE(dialog->DButton1->isHidden());
+  // The line above the buttons lies between the last row and the buttons.
+  EXPECT_GE(dialog->Bevel2->y(), dialog->Bevel1->geometry().bottom() + 1 + 32 * 11);
+  EXPECT_LT(dialog->Bevel2->geometry().bottom(), dialog->ButtonOk->y());
+  EXPECT_LE(dialog->LabelTemplate->geometry().right(), dialog->ComboBoxTemplate->x());
   EXPECT_FALSE(ApplyEnabled());
 }
 
@@ -204,7 +208,10 @@ TEST_F(OptionsDialogTest, LiveValuesAreShownAndLabelsFocusTheirControl) {
 }
 
 TEST_F(OptionsDialogTest, HintsNameTheDefaultAndTheLimits) {
+  params[soString].Str = "other";  // its "<<" shows
   Open();
+  dialog->grab();  // painted buttons keep the hints they were given
+  EXPECT_EQ(dialog->Row(soString).ButtonDefault->toolTip().toStdString(), "Default: abc");
   EXPECT_EQ(Hint(soCheck), "Default: false");
   EXPECT_EQ(dialog->Row(soCheck).Label->toolTip().toStdString(), "Default: false");
   EXPECT_EQ(Hint(soCombo), "Default: Red");
