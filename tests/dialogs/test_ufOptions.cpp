@@ -535,8 +535,13 @@ TEST_F(OptionsDialogTest, GlobalOptionsTable) {
   EXPECT_EQ(Combo(tgLanguage)->currentIndex(), 0);
   EXPECT_EQ(Edit(tgWindowBackgroundColor)->Text(), "clBtnFace");
   EXPECT_EQ(Edit(tgCheckForUpdateDaysPeriod)->Text(), "14");
-  // Every row fits: a long label leaves its check box room.
-  for (int i = 0; i < 10; ++i) EXPECT_GE(dialog->Row(i).Control->width(), 20) << i;
+  // Every row fits: a long label leaves its check box room, and no caption is cut short.
+  dialog->grab();
+  EXPECT_FALSE(dialog->LabelTemplate->CaptionShortened());
+  for (int i = 0; i < 10; ++i) {
+    EXPECT_GE(dialog->Row(i).Control->width(), 20) << i;
+    EXPECT_FALSE(dialog->Row(i).Label->CaptionShortened()) << dialog->Row(i).Label->Caption();
+  }
   EXPECT_LE(dialog->Row(tgShowSplashScreenWhenApplicationStarts).Label->geometry().right(),
             dialog->Row(tgShowSplashScreenWhenApplicationStarts).Control->x());
 
