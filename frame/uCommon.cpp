@@ -1,6 +1,7 @@
 #include "frame/uCommon.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QTimer>
 #include <QWidget>
 
@@ -8,8 +9,10 @@
 #include "controls/uControlsTranslation.h"
 #include "dialogs/uGetInt.h"
 #include "dialogs/uMsgDlg.h"
+#include "frame/uDesktop.h"
 #include "frame/uMultiIns.h"
 #include "frame/uParams.h"
+#include "frame/uSplash.h"
 #include "lang/uDictionary.h"
 #include "lang/uTranslateForm.h"
 #include "platform/pVersionInfo.h"
@@ -18,8 +21,121 @@
 #include "storage/uDIniFile.h"
 #include "storage/uFiles.h"
 #include "storage/uLog.h"
+#include "storage/uRWFile.h"
 
 bool RestartRequested = false;
+void (*ShowGlobalOptions)() = nullptr;
+
+// --- The global options ------------------------------------------------------------------
+
+static constexpr std::string_view GlobalOptionNames[] = {
+    "goLanguage",
+    "goStartMenuIcon",
+    "goDesktopIcon",
+    "goQuickLaunchIcon",
+    "goRunAfterStartUp",
+    "goShowSplashScreenWhenApplicationStarts",
+    "goWindowBackgroundTexture",
+    "goWindowBackgroundColor",
+    "goAutomaticallyCheckForUpdate",
+    "goCheckForUpdateDaysPeriod",
+};
+const TEnumInfo GlobalOptionInfo = {"TGlobalOption", GlobalOptionNames};
+
+std::array<TOption, GlobalOptionCount> GlobalOptions;
+std::array<TParam, GlobalOptionCount> GlobalParams;
+TDateTime LastUpdate = 0;
+
+void InitGlobalOptions() {
+  GlobalOptions = {
+      // The languages are known once the dictionary exists.
+      ComboOption(-2, -2, -1, "Default\tEnglish"),
+      CheckOption(true),
+      CheckOption(true),
+      CheckOption(true),
+      CheckOption(false),
+      CheckOption(true),
+      CheckOption(true),
+      ColorOption(clBtnFace),
+      CheckOption(true),
+      SpinOption(14, 0, 365),
+  };
+  InitOptionNames(GlobalOptionInfo, GlobalOptions);
+  SetDefaults(GlobalOptions, GlobalParams);
+}
+
+// Module start: the table exists before anything reads it.
+static const bool GlobalOptionsReady = (InitGlobalOptions(), true);
+
+bool GlobalOptionSet(TGlobalOption Option) { return GlobalParams[Option].Num != 0; }
+
+// The forms follow the two window options.
+static void UseWindowOptions() {
+  WindowBackgroundTexture = GlobalOptionSet(goWindowBackgroundTexture);
+  WindowBackgroundColor = TColor(GlobalParams[goWindowBackgroundColor].Num);
+}
+
+void RWCommon(bool Save) {
+  if (MainIni == nullptr) return;
+  // Keys of the older layout give the defaults, and are gone after the next save.
+  if (Save) {
+    MainIni->DeleteValue("Options", "ViewSplashScreen");
+    MainIni->DeleteValue("Options", "AutomaticallyCheckForUpdate");
+  } else {
+    if (MainIni->ValueExists("Options", "ViewSplashScreen"))
+      GlobalOptions[goShowSplashScreenWhenApplicationStarts].Default = MainIni->ReadNum("Options", "ViewSplashScreen", 1);
+    if (MainIni->ValueExists("Options", "AutomaticallyCheckForUpdate"))
+      GlobalOptions[goAutomaticallyCheckForUpdate].Default =
+          MainIni->ReadNum("Options", "AutomaticallyCheckForUpdate", 1);
+  }
+  RWStatistics(*MainIni, Save);
+  RWOptionTable(GlobalOptions, GlobalParams, *MainIni, "Global Options", Save);
+  MainIni->RWDateTime("Options", "LastUpdate", LastUpdate, Save);
+  if (!Save) UseWindowOptions();
+}
+
+static const TRWOptions CommonRW = RWFunction<&RWCommon>();
+
+static void ForEachForm(const std::function<void(TDForm&)>& Action) {
+  for (QWidget* widget : QApplication::allWidgets())
+    if (auto* form = qobject_cast<TDForm*>(widget)) Action(*form);
+}
+
+void RefreshForms() {
+  UseWindowOptions();
+  ForEachForm([](TDForm& Form) {
+    Form.UpdateBackBitmap(true);
+    Form.update();
+  });
+}
+
+void ApplyBackgroundColor() {
+  UseWindowOptions();
+  ForEachForm([](TDForm& Form) {
+    Form.Color = WindowBackgroundColor;
+    Form.UpdateBackBitmap(true);
+    Form.update();
+  });
+}
+
+void GlobalOptionChanged(int Option) {
+  if (Option < 0 || Option >= GlobalOptionCount) return;
+  const bool set = GlobalParams[Option].Num != 0;
+  switch (TGlobalOption(Option)) {
+    case goStartMenuIcon: UpdateShortcut(skStartMenu, set ? saCreate : saDelete); break;
+    case goDesktopIcon: UpdateShortcut(skDesktop, set ? saCreate : saDelete); break;
+    case goQuickLaunchIcon: UpdateShortcut(skQuickLaunch, set ? saCreate : saDelete); break;
+    case goRunAfterStartUp: RunAfterStartup(set ? 1 : 2, ""); break;
+    case goShowSplashScreenWhenApplicationStarts:
+      if (!set) SplashMainFormReady(true);
+      break;
+    case goWindowBackgroundTexture: RefreshForms(); break;
+    case goWindowBackgroundColor: ApplyBackgroundColor(); break;
+    default: break;
+  }
+}
+
+// --- Start-up and shut-down ----------------------------------------------------------------
 
 static QWidget* MainForm = nullptr;
 static bool Exiting = false;
@@ -59,6 +175,7 @@ bool CommonInit(bool Light) {
   ApplyLogArgument(ProcessCommandLine);
 
   QApplication::setApplicationName(VersionInfo::ProductName);
+  QGuiApplication::setDesktopFileName(QString::fromStdString(InternalName()));
   CreateIniFiles();
   UseSoundOptionsFile(MainIni);
   if (Light) return true;
@@ -66,8 +183,16 @@ bool CommonInit(bool Light) {
   // The dictionary knows its languages before the stored choice is read; every form from here
   // on is translated.
   CreateDictionary();
-  Dictionary->SetLanguage(Dictionary->LanguageIndexOf(MainIni->ReadString("Global Options", "Language", "")));
+  TOption& language = GlobalOptions[goLanguage];
+  language.Min = -2;
+  language.Max = Dictionary->LanguageCount() - 1;
+  language.DefaultStr = Dictionary->LanguageNames();
+  language.Default = -2;
+  MainIni->RegisterRW(CommonRW);
+  Dictionary->SetLanguage(GlobalParams[goLanguage].Num);
   InstallFormTranslation();
+
+  if (GlobalOptionSet(goShowSplashScreenWhenApplicationStarts)) ShowSplashScreen(true);
   return true;
 }
 
@@ -90,17 +215,36 @@ void CommonAfterMainForm(QWidget* Form) {
   // Lines handed over while we started run now, after our own.
   SetInstanceHandler(InstanceCommandLine);
 
+  Places = DesktopPlaces();
+  if (!AppDataDirExisted) UpdateShortcut(skStartMenu, saCreate);
+  // The desktop's own state, not the file's: an entry deleted by hand shows unchecked.
+  const auto fromSystem = [](TGlobalOption Option, bool Exists) { GlobalParams[Option].Num = Exists ? -1 : 0; };
+  fromSystem(goStartMenuIcon, UpdateShortcut(skStartMenu, saTest));
+  fromSystem(goDesktopIcon, UpdateShortcut(skDesktop, saTest));
+  fromSystem(goQuickLaunchIcon, UpdateShortcut(skQuickLaunch, saTest));
+  fromSystem(goRunAfterStartUp, RunAfterStartup(0, ""));
+
   if (MainForm != nullptr) {
     TranslateForm(*MainForm);
     if (!MainForm->isVisible()) MainForm->show();
+    // The keyboard is the board's, also while the splash is still up.
+    if (!(MainForm->windowState() & Qt::WindowMinimized)) MainForm->activateWindow();
+    SplashKeyTarget = MainForm;
+    // Without a window manager nothing keeps the splash above a window mapped after it.
+    if (fSplash) fSplash->raise();
   }
+  if (!AppDataDirExisted && ShowGlobalOptions) ShowGlobalOptions();
+  SplashMainFormReady(false);
 }
 
 void CommonDone() {
   SetInstanceHandler(nullptr);
+  if (MainIni != nullptr) MainIni->UnregisterRW(CommonRW);
   SoundsDone();
   UseSoundOptionsFile(nullptr);
   FreeValueDialogs();
+  SplashKeyTarget = nullptr;
+  if (fSplash) delete fSplash.data();
   delete MainForm;
   MainForm = nullptr;
   FreeDictionary();

@@ -3,9 +3,50 @@
 // everything freed again in a fixed order when the event loop has ended.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
 
+#include "common/uTypes.h"
+#include "dialogs/uOptions.h"
+
 class QWidget;
+
+// --- The global options ------------------------------------------------------------------
+
+enum TGlobalOption : std::uint8_t {
+  goLanguage,
+  goStartMenuIcon,
+  goDesktopIcon,
+  goQuickLaunchIcon,
+  goRunAfterStartUp,
+  goShowSplashScreenWhenApplicationStarts,
+  goWindowBackgroundTexture,
+  goWindowBackgroundColor,
+  goAutomaticallyCheckForUpdate,
+  goCheckForUpdateDaysPeriod,
+};
+constexpr int GlobalOptionCount = 10;
+extern const TEnumInfo GlobalOptionInfo;
+
+extern std::array<TOption, GlobalOptionCount> GlobalOptions;
+extern std::array<TParam, GlobalOptionCount> GlobalParams;
+// The date-time of the last automatic update check; 0 never.
+extern TDateTime LastUpdate;
+
+// The table's names and defaults, as at module start; the values set to them.
+void InitGlobalOptions();
+// A check option's state.
+bool GlobalOptionSet(TGlobalOption Option);
+// Reads or writes the global options, the run statistics and LastUpdate in MainIni.
+void RWCommon(bool Save);
+// Applies one option at once, after the options dialog changed it.
+void GlobalOptionChanged(int Option);
+// Every form repainted; every form gets the background colour.
+void RefreshForms();
+void ApplyBackgroundColor();
+
+// --- Start-up and shut-down ----------------------------------------------------------------
 
 // Before the main form. False: another instance runs and has our command line; the program
 // ends with exit code 1 without showing anything. Light skips everything but the guard, the
@@ -23,6 +64,9 @@ void CommonFinalize();
 QWidget* CommonMainForm();
 // "Exit" from the program's own command line: the event loop is not to run at all.
 bool ExitRequested();
+
+// Shows the global options dialog; set by the options dialog's module, called on a first run.
+extern void (*ShowGlobalOptions)();
 
 // Set by the menu's "Restart": the program starts again once it has ended.
 extern bool RestartRequested;

@@ -113,6 +113,11 @@ class ProgramWindow : public ::testing::Test {
     fs::copy_file(fixtures / "Auto.png", prog / "Graphics" / "Pictures" / "Auto.png");
     fs::copy_file(fixtures / "Auto.wav", prog / "Sounds" / "Auto.wav");
     std::ofstream(prog / "Data" / "LetterWords.csv") << "A;Auto\nB;Balón\n";
+    // A user of the program before (no first-run greeting) who switched the splash screen off,
+    // so nothing covers the board; tests that want either write their own options.
+    fs::create_directories(root_ / "config" / "Lettrino");
+    std::ofstream(root_ / "config" / "Lettrino" / "Lettrino.ini")
+        << "\r\n[Global Options]\r\nShowSplashScreenWhenApplicationStarts=0\r\n";
 
     StartX();
   }

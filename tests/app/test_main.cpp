@@ -63,7 +63,7 @@ TEST_F(ProgramWindow, RestoresItsPlacementFromTheLocalOptions) {
 
 TEST_F(ProgramWindow, SoundsSwitchedOffInTheOptionsStaySilent) {
   fs::create_directories(root_ / "config" / "Lettrino");
-  std::ofstream(root_ / "config" / "Lettrino" / "Lettrino.ini") << "\r\n[Sounds]\r\nEnabled=0\r\n";
+  std::ofstream(root_ / "config" / "Lettrino" / "Lettrino.ini", std::ios::app) << "\r\n[Sounds]\r\nEnabled=0\r\n";
   ASSERT_NO_FATAL_FAILURE(Start());
   TShot shot;
   X("key --window " + window_ + " a");

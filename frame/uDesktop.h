@@ -1,0 +1,43 @@
+// The program in the desktop: a menu entry, a launcher on the desktop, a place among the
+// desktop's favourites and a start after log-in, each a freedesktop entry the options switch
+// on and off, and whose presence is read back at every start.
+#pragma once
+
+#include <string>
+#include <vector>
+
+enum TShortcutKind { skStartMenu = 1, skDesktop = 2, skQuickLaunch = 3 };
+enum TShortcutAction { saTest = 0, saCreate = 1, saDelete = 2 };
+
+// Where the entries go; resolved from the environment by DesktopPlaces().
+struct TDesktopPlaces {
+  std::string Applications;  // $XDG_DATA_HOME/applications/ (default ~/.local/share/applications/)
+  std::string Desktop;       // the user's desktop folder, empty when there is none
+  std::string Autostart;     // $XDG_CONFIG_HOME/autostart/ (default ~/.config/autostart/)
+  std::string GSettings;     // the gsettings program when GNOME's favourites can be used, else empty
+};
+// From the environment and ~/.config/user-dirs.dirs; Desktop is empty when the folder named
+// there (default ~/Desktop) does not exist or is the home folder itself.
+TDesktopPlaces DesktopPlaces();
+// What UpdateShortcut and RunAfterStartup use; tests put their own.
+extern TDesktopPlaces Places;
+
+// The entry's file name: the internal name + ".desktop"; also its id among the favourites.
+std::string DesktopFileId();
+// The text of an entry that starts Program with Arguments (already in command-line form).
+std::string DesktopEntryText(const std::string& Program, const std::string& Arguments, const std::string& Icon,
+                             const std::string& Comment);
+// One argument of an entry's Exec key, quoted and escaped as the desktop entry format wants.
+std::string DesktopExecArgument(const std::string& Argument);
+
+// Kind: start menu, desktop, quick launch. Action: test (the entry exists), create, delete.
+bool UpdateShortcut(int Kind, int Action);
+// The start after log-in. Action 0 test, 1 write (Arguments empty: "-Minimized"), 2 delete.
+bool RunAfterStartup(int Action, const std::string& Arguments);
+
+// Whether the desktop keeps favourites we can change; otherwise why not, for the options dialog.
+bool QuickLaunchAvailable(std::string* Reason = nullptr);
+
+// The favourites list of a gsettings value ("['a.desktop', 'b.desktop']") and back.
+std::vector<std::string> ParseFavourites(const std::string& Value);
+std::string FormatFavourites(const std::vector<std::string>& Ids);

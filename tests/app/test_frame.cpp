@@ -1,0 +1,116 @@
+// The frame around the board with the real program: the splash screen, the run statistics, the
+// first run's menu entry and the desktop's state read back at start.
+#include "tests/app/ProgramWindow.h"
+
+namespace {
+
+class Frame : public ProgramWindow {
+ protected:
+  fs::path Options() const { return root_ / "config" / "Lettrino" / "Lettrino.ini"; }
+  // The value of Key in the options file ("" when missing).
+  std::string Value(const std::string& Key) const {
+    const std::string text = ReadAll(Options());
+    const std::size_t at = text.find("\r\n" + Key + "=");
+    if (at == std::string::npos) return {};
+    const std::size_t start = at + 3 + Key.size();
+    return text.substr(start, text.find('\r', start) - start);
+  }
+  std::vector<std::string> VisibleWindows() const {
+    std::vector<std::string> windows;
+    std::istringstream lines(Windows());
+    for (std::string line; std::getline(lines, line);) windows.push_back(line);
+    return windows;
+  }
+  // The visible window of the program called Name, once there is one; empty if none came.
+  std::string WindowNamed(const std::string& Name) const {
+    std::string found;
+    WaitFor([&] {
+      for (const std::string& w : VisibleWindows())
+        if (X("getwindowname " + w) == Name + "\n") return found = w, true;
+      return false;
+    }, 20s);
+    return found;
+  }
+  std::string RootShot(const std::string& Name) const {
+    const char* dir = getenv("LETTRINO_TEST_SHOTS");
+    if (dir == nullptr) return {};
+    const std::string file = std::string(dir) + "/" + Name;
+    Capture("env DISPLAY=" + display_ + " /usr/bin/timeout 10 /usr/bin/import -window root " + file);
+    return file;
+  }
+};
+
+}  // namespace
+
+// The splash greets the user above the board; the child's first key still reaches the board.
+TEST_F(Frame, TheSplashShowsOnTopAndLeavesTheKeyboardToTheBoard) {
+  std::ofstream(Options()) << "\r\n[Global Options]\r\nShowSplashScreenWhenApplicationStarts=1\r\n";
+  ASSERT_NO_FATAL_FAILURE(Start());
+  const std::string main = WindowNamed("Lettrino");
+  ASSERT_FALSE(main.empty());
+  std::vector<std::string> windows = VisibleWindows();
+  ASSERT_EQ(windows.size(), 2u) << Windows();
+  const std::string splash = windows[0] == main ? windows[1] : windows[0];
+  const std::string geometry = X("getwindowgeometry " + splash);
+  EXPECT_NE(geometry.find("Geometry: 512x384"), std::string::npos) << geometry;
+  EXPECT_NE(geometry.find("Position: 144,108"), std::string::npos) << geometry;  // centred on 800 x 600
+  RootShot("splash.png");
+  // The splash is above the board: its frame's light edge shows where they overlap.
+  window_ = splash;
+  const TShot shot = Shot();
+  ASSERT_TRUE(shot.Valid());
+  EXPECT_GT(shot.Count(0, 0, 7, 383, [](std::uint32_t c) { return (c >> 16) > 150; }), 8 * 384 / 2);
+
+  // A key pressed as a child would, wherever the pointer is: the board takes it and speaks.
+  X("key a");
+  EXPECT_TRUE(WaitFor([&] { return SoundHeard(); })) << "the key did not reach the board";
+  EXPECT_EQ(VisibleWindows().size(), 2u) << "the splash went before the key was tested";
+  // After two seconds and a fade of one and a half, only the board is left.
+  EXPECT_TRUE(WaitFor([&] { return VisibleWindows().size() == 1; }, 15s)) << Windows();
+  window_ = main;
+  EXPECT_EQ(Stop(), 0);
+}
+
+TEST_F(Frame, EveryRunCountsInTheStatistics) {
+  EXPECT_EQ(Run({"-Exit"}), 0);
+  EXPECT_EQ(Value("RunCount"), "1");
+  EXPECT_EQ(Value("Version"), "1.0.0");
+  EXPECT_EQ(Run({"-Exit"}), 0);
+  EXPECT_EQ(Value("RunCount"), "2");
+  EXPECT_GT(std::stoll(Value("ReadCount")), 0);
+  EXPECT_EQ(Value("ShowSplashScreenWhenApplicationStarts"), "0");
+}
+
+// A first run (no options folder yet) puts the program into the desktop's menu; the entry
+// starts this very program and names the window's class.
+TEST_F(Frame, TheFirstRunCreatesTheMenuEntry) {
+  fs::remove_all(root_ / "config");
+  ASSERT_NO_FATAL_FAILURE(Start());
+  window_ = WindowNamed("Lettrino");
+  ASSERT_FALSE(window_.empty());
+  const fs::path entry = root_ / ".local" / "share" / "applications" / "Lettrino.desktop";
+  ASSERT_TRUE(WaitFor([&] { return fs::exists(entry); })) << "no menu entry";
+  const std::string text = ReadAll(entry);
+  EXPECT_NE(text.find("\nExec=" + (root_ / "prog" / "lettrino").string() + "\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nStartupWMClass=Lettrino\n"), std::string::npos) << text;
+  const std::string wmClass = Capture("env DISPLAY=" + display_ + " /usr/bin/xprop -id " + window_ + " WM_CLASS");
+  EXPECT_NE(wmClass.find(", \"Lettrino\""), std::string::npos) << wmClass;
+  EXPECT_EQ(Stop(), 0);
+  EXPECT_EQ(Value("StartMenuIcon"), "-1");
+  // Nothing else is put anywhere without being asked.
+  EXPECT_FALSE(fs::exists(root_ / "config" / "autostart"));
+  EXPECT_EQ(Value("RunAfterStartUp"), "0");
+}
+
+// The options of the desktop entries are the desktop's state at start, not what the file says.
+TEST_F(Frame, TheDesktopsStateWinsOverTheFile) {
+  std::ofstream(Options(), std::ios::app) << "StartMenuIcon=1\r\nDesktopIcon=1\r\nRunAfterStartUp=0\r\n";
+  fs::create_directories(root_ / "Desktop");
+  fs::create_directories(root_ / "config" / "autostart");
+  std::ofstream(root_ / "config" / "autostart" / "Lettrino.desktop") << "[Desktop Entry]\n";
+  EXPECT_EQ(Run({"-Exit"}), 0);
+  EXPECT_EQ(Value("StartMenuIcon"), "0");    // not a first run, and nobody made the entry
+  EXPECT_EQ(Value("DesktopIcon"), "0");      // deleted by hand, say
+  EXPECT_EQ(Value("RunAfterStartUp"), "-1");
+  EXPECT_EQ(ReadAll(root_ / "config" / "autostart" / "Lettrino.desktop"), "[Desktop Entry]\n");
+}
