@@ -6,9 +6,13 @@
 #include <QWidget>
 
 #include "common/uLogger.h"
+#include "common/uTranslate.h"
 #include "controls/uControlsTranslation.h"
+#include "controls/uDButton.h"
+#include "controls/uDLabel.h"
 #include "dialogs/uGetInt.h"
 #include "dialogs/uMsgDlg.h"
+#include "dialogs/ufOptions.h"
 #include "frame/uDesktop.h"
 #include "frame/uMultiIns.h"
 #include "frame/uParams.h"
@@ -24,7 +28,6 @@
 #include "storage/uRWFile.h"
 
 bool RestartRequested = false;
-void (*ShowGlobalOptions)() = nullptr;
 
 // --- The global options ------------------------------------------------------------------
 
@@ -135,6 +138,25 @@ void GlobalOptionChanged(int Option) {
   }
 }
 
+bool ShowGlobalOptions() {
+  TfOptions dialog;
+  dialog.SetCaption(Translate("Global Options"));
+  dialog.SetOptions(GlobalOptions, GlobalParams, GlobalOptionChanged, {});
+  dialog.CreateOptionControls();
+  // Where the desktop keeps no favourites we could change, the option says why instead.
+  std::string reason;
+  if (!QuickLaunchAvailable(&reason)) {
+    const TfOptions::TOptionRow& row = dialog.Row(goQuickLaunchIcon);
+    QWidget* const parts[] = {row.Label, row.Control, row.ButtonDefault};
+    for (QWidget* w : parts) {
+      if (w == nullptr) continue;
+      w->setEnabled(false);
+      w->setToolTip(QString::fromStdString(Translate(reason)));
+    }
+  }
+  return dialog.ShowModal() == mrOk;
+}
+
 // --- Start-up and shut-down ----------------------------------------------------------------
 
 static QWidget* MainForm = nullptr;
@@ -233,7 +255,7 @@ void CommonAfterMainForm(QWidget* Form) {
     // Without a window manager nothing keeps the splash above a window mapped after it.
     if (fSplash) fSplash->raise();
   }
-  if (!AppDataDirExisted && ShowGlobalOptions) ShowGlobalOptions();
+  if (!AppDataDirExisted) ShowGlobalOptions();
   SplashMainFormReady(false);
 }
 

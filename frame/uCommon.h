@@ -65,8 +65,10 @@ QWidget* CommonMainForm();
 // "Exit" from the program's own command line: the event loop is not to run at all.
 bool ExitRequested();
 
-// Shows the global options dialog; set by the options dialog's module, called on a first run.
-extern void (*ShowGlobalOptions)();
+// The options dialog on the global options, every change applied at once; true on OK. The
+// quick-launch option is disabled, with the reason as its tool tip, where the desktop has no
+// favourites to change.
+bool ShowGlobalOptions();
 
 // Set by the menu's "Restart": the program starts again once it has ended.
 extern bool RestartRequested;

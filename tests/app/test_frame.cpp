@@ -95,6 +95,12 @@ TEST_F(Frame, TheFirstRunCreatesTheMenuEntry) {
   EXPECT_NE(text.find("\nStartupWMClass=Lettrino\n"), std::string::npos) << text;
   const std::string wmClass = Capture("env DISPLAY=" + display_ + " /usr/bin/xprop -id " + window_ + " WM_CLASS");
   EXPECT_NE(wmClass.find(", \"Lettrino\""), std::string::npos) << wmClass;
+  // Then the global options, over the board.
+  const std::string options = WindowNamed("Global Options");
+  ASSERT_FALSE(options.empty()) << "no options dialog on a first run";
+  RootShot("first-run-options.png");
+  X("key --window " + options + " Escape");
+  ASSERT_TRUE(WaitFor([&] { return Windows().find(options) == std::string::npos; })) << "the dialog stayed";
   EXPECT_EQ(Stop(), 0);
   EXPECT_EQ(Value("StartMenuIcon"), "-1");
   // Nothing else is put anywhere without being asked.
