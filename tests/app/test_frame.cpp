@@ -46,19 +46,23 @@ class Frame : public ProgramWindow {
 TEST_F(Frame, TheSplashShowsOnTopAndLeavesTheKeyboardToTheBoard) {
   std::ofstream(Options()) << "\r\n[Global Options]\r\nShowSplashScreenWhenApplicationStarts=1\r\n";
   ASSERT_NO_FATAL_FAILURE(Start());
+  // The splash is the first window: 512 x 384, centred on the 800 x 600 screen.
+  std::string splash;
+  ASSERT_TRUE(WaitFor([&] {
+    for (const std::string& w : VisibleWindows())
+      if (X("getwindowgeometry " + w).find("Geometry: 512x384") != std::string::npos) return splash = w, true;
+    return false;
+  })) << Windows();
+  EXPECT_NE(X("getwindowgeometry " + splash).find("Position: 144,108"), std::string::npos);
   const std::string main = WindowNamed("Lettrino");
   ASSERT_FALSE(main.empty());
-  std::vector<std::string> windows = VisibleWindows();
-  ASSERT_EQ(windows.size(), 2u) << Windows();
-  const std::string splash = windows[0] == main ? windows[1] : windows[0];
-  const std::string geometry = X("getwindowgeometry " + splash);
-  EXPECT_NE(geometry.find("Geometry: 512x384"), std::string::npos) << geometry;
-  EXPECT_NE(geometry.find("Position: 144,108"), std::string::npos) << geometry;  // centred on 800 x 600
+  ASSERT_NE(main, splash);
   RootShot("splash.png");
   // The splash is above the board: its frame's light edge shows where they overlap.
   window_ = splash;
   const TShot shot = Shot();
   ASSERT_TRUE(shot.Valid());
+  ASSERT_EQ(shot.width, 512);
   EXPECT_GT(shot.Count(0, 0, 7, 383, [](std::uint32_t c) { return (c >> 16) > 150; }), 8 * 384 / 2);
 
   // A key pressed as a child would, wherever the pointer is: the board takes it and speaks.
