@@ -1,6 +1,7 @@
 #include "frame/uCommon.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QTimer>
 #include <QWidget>
@@ -218,6 +219,47 @@ bool CommonInit(bool Light) {
   return true;
 }
 
+// The steps of the start that the board's first picture does not need: the desktop's state of
+// the four entries (on GNOME two runs of gsettings), the first run's menu entry and options.
+static void AfterFirstPaint() {
+  Places = DesktopPlaces();
+  if (!AppDataDirExisted) UpdateShortcut(skStartMenu, saCreate);
+  // The desktop's own state, not the file's: an entry deleted by hand shows unchecked.
+  const auto fromSystem = [](TGlobalOption Option, bool Exists) { GlobalParams[Option].Num = Exists ? -1 : 0; };
+  fromSystem(goStartMenuIcon, UpdateShortcut(skStartMenu, saTest));
+  fromSystem(goDesktopIcon, UpdateShortcut(skDesktop, saTest));
+  fromSystem(goQuickLaunchIcon, UpdateShortcut(skQuickLaunch, saTest));
+  fromSystem(goRunAfterStartUp, RunAfterStartup(0, ""));
+  if (!AppDataDirExisted) ShowGlobalOptions();
+  SplashMainFormReady(false);
+}
+
+// Runs AfterFirstPaint from the event loop once the form has painted, or after a second when it
+// is not painted (minimised, hidden).
+class FirstPaintWatch : public QObject {
+ public:
+  static void Start(QWidget* Form) { new FirstPaintWatch(Form); }
+
+ private:
+  explicit FirstPaintWatch(QWidget* Form) : QObject(Form) {
+    Form->installEventFilter(this);
+    QTimer::singleShot(1000, this, [this] { Run(); });
+  }
+  bool eventFilter(QObject* Watched, QEvent* Event) override {
+    // Queued behind the paint, so the picture is on its way to the screen first.
+    if (Event->type() == QEvent::Paint) QTimer::singleShot(0, this, [this] { Run(); });
+    return false;
+  }
+  void Run() {
+    if (FDone) return;
+    FDone = true;
+    parent()->removeEventFilter(this);
+    deleteLater();
+    AfterFirstPaint();
+  }
+  bool FDone = false;
+};
+
 void CommonAfterMainForm(QWidget* Form) {
   MainForm = Form;
   MsgDlgMainForm = Form;
@@ -237,26 +279,19 @@ void CommonAfterMainForm(QWidget* Form) {
   // Lines handed over while we started run now, after our own.
   SetInstanceHandler(InstanceCommandLine);
 
-  Places = DesktopPlaces();
-  if (!AppDataDirExisted) UpdateShortcut(skStartMenu, saCreate);
-  // The desktop's own state, not the file's: an entry deleted by hand shows unchecked.
-  const auto fromSystem = [](TGlobalOption Option, bool Exists) { GlobalParams[Option].Num = Exists ? -1 : 0; };
-  fromSystem(goStartMenuIcon, UpdateShortcut(skStartMenu, saTest));
-  fromSystem(goDesktopIcon, UpdateShortcut(skDesktop, saTest));
-  fromSystem(goQuickLaunchIcon, UpdateShortcut(skQuickLaunch, saTest));
-  fromSystem(goRunAfterStartUp, RunAfterStartup(0, ""));
-
-  if (MainForm != nullptr) {
-    TranslateForm(*MainForm);
-    if (!MainForm->isVisible()) MainForm->show();
-    // The keyboard is the board's, also while the splash is still up.
-    if (!(MainForm->windowState() & Qt::WindowMinimized)) MainForm->activateWindow();
-    SplashKeyTarget = MainForm;
-    // Without a window manager nothing keeps the splash above a window mapped after it.
-    if (fSplash) fSplash->raise();
+  if (MainForm == nullptr) {
+    AfterFirstPaint();
+    return;
   }
-  if (!AppDataDirExisted) ShowGlobalOptions();
-  SplashMainFormReady(false);
+  TranslateForm(*MainForm);
+  if (!MainForm->isVisible()) MainForm->show();
+  // The keyboard is the board's, also while the splash is still up.
+  if (!(MainForm->windowState() & Qt::WindowMinimized)) MainForm->activateWindow();
+  SplashKeyTarget = MainForm;
+  // Without a window manager nothing keeps the splash above a window mapped after it.
+  if (fSplash) fSplash->raise();
+  // What the board's first picture does not need waits until it is on the screen.
+  FirstPaintWatch::Start(MainForm);
 }
 
 void CommonDone() {

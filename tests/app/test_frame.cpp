@@ -118,7 +118,11 @@ TEST_F(Frame, TheDesktopsStateWinsOverTheFile) {
   fs::create_directories(root_ / "Desktop");
   fs::create_directories(root_ / "config" / "autostart");
   std::ofstream(root_ / "config" / "autostart" / "Lettrino.desktop") << "[Desktop Entry]\n";
-  EXPECT_EQ(Run({"-Exit"}), 0);
+  ASSERT_NO_FATAL_FAILURE(Start());
+  // The desktop is asked once the board is on the screen.
+  ASSERT_TRUE(WaitFor([&] { return !X("search --onlyvisible --pid " + std::to_string(program_)).empty(); }));
+  std::this_thread::sleep_for(1500ms);
+  EXPECT_EQ(Stop(), 0);
   EXPECT_EQ(Value("StartMenuIcon"), "0");    // not a first run, and nobody made the entry
   EXPECT_EQ(Value("DesktopIcon"), "0");      // deleted by hand, say
   EXPECT_EQ(Value("RunAfterStartUp"), "-1");
