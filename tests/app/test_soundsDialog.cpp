@@ -2,6 +2,7 @@
 // process switch a letter's sound off through the dialog's own controls and end as the program
 // does; then the real program, started afresh on the same folders, stays silent for that
 // letter and still speaks for another one.
+
 // Mouse events through the window, as the platform delivers them: a right press there also
 // brings the context menu event.
 #define QTEST_QPA_MOUSE_HANDLING
