@@ -6,22 +6,14 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
-#include <memory>
 #include <string>
 
-#include "dialogs/uModal.h"
+#include "dialogs/uGetValue.h"
 
 class QFrame;
 class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class TDButton;
 class QSlider;
-class TParserMessages;
 class TUpDown;
-
-using TOnValue = std::function<void(std::int64_t Value)>;
 
 bool GetNumber(const std::string& Caption, std::int64_t& Value, std::int64_t Min, std::int64_t Default,
                std::int64_t Max, TOnValue OnValue = nullptr);
@@ -30,7 +22,7 @@ bool GetNumber(const std::string& Caption, int& Value, int Min, int Default, int
 // The JPEG writer's question: quality 1 … 100, default 90.
 bool AskJpegQuality(int& Quality);
 
-class TfGetInt : public TDModalForm {
+class TfGetInt : public TfGetLimited {
   Q_OBJECT
 
  public:
@@ -38,42 +30,23 @@ class TfGetInt : public TDModalForm {
   ~TfGetInt() override;
 
   QLabel* LabelValue = nullptr;
-  QLineEdit* EditInput = nullptr;
   TUpDown* UpDown = nullptr;
-  TDButton* ButtonMin = nullptr;
-  TDButton* ButtonCur = nullptr;
-  TDButton* ButtonDef = nullptr;
-  TDButton* ButtonMax = nullptr;
   QLabel* LabelNow = nullptr;
-  QPlainTextEdit* EditError = nullptr;
   QFrame* Bevel1 = nullptr;
   QSlider* TrackBar = nullptr;
   QLabel* LabelMin = nullptr;
   QLabel* LabelMax = nullptr;
-  TDButton* ButtonOk = nullptr;
-  TDButton* ButtonCancel = nullptr;
-  TDButton* ButtonApply = nullptr;
 
-  std::int64_t FMin = 0, FCur = 0, FDef = 0, FMax = 0, FNow = 0;
-  TOnValue FOnValue;
-
-  // Prepares the form for one question (the opening steps).
-  void Init(const std::string& Caption, std::int64_t Value, std::int64_t Min, std::int64_t Default,
-            std::int64_t Max, TOnValue OnValue);
-  void EditInputChange();
   void TrackBarChange();
-  void ButtonValueClick(TDButton* Sender);
   void UpDownClick(bool Up);
-  void ButtonOkClick();
-  void ButtonCancelClick();
 
- private:
-  void UpdateButtons();
-  void UpdateEdit();
-  void UpdateTrackBar();
-  void Notify();
-
-  std::unique_ptr<TParserMessages> FMessages;
+ protected:
+  std::int64_t ReadInput(const std::string& Text, TParserMessages& Messages) override;
+  void SetRanges() override;
+  void Opened() override;
+  void UpdateButtons() override;
+  void UpdateEdit() override;
+  void UpdateTrackBars() override;
 };
 
 extern TfGetInt* fGetInt;

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "dialogs/uModal.h"
+#include "dialogs/uGetValue.h"
 
 class QLineEdit;
 class TDButton;
@@ -13,7 +13,7 @@ class TDButton;
 bool GetStr(const std::string& Caption, std::string& Value, const std::string& Default, int MaxLength = 0,
             bool Password = false);
 
-class TfGetStr : public TDModalForm {
+class TfGetStr : public TfGetValue {
   Q_OBJECT
 
  public:
@@ -23,8 +23,7 @@ class TfGetStr : public TDModalForm {
   QLineEdit* EditInput = nullptr;
   TDButton* ButtonCur = nullptr;
   TDButton* ButtonDef = nullptr;
-  TDButton* ButtonOK = nullptr;
-  TDButton* ButtonCancel = nullptr;
+  TDButton*& ButtonOK = ButtonOk;  // this form's name for it
 
   std::string FCurStr, FDefStr;
 

@@ -13,6 +13,7 @@
 #include "dialogs/uGetInt.h"
 #include "dialogs/uGetStr.h"
 #include "dialogs/uGetTime.h"
+#include "dialogs/uGetValue.h"
 #include "dialogs/uUpDown.h"
 #include "graphics/uPictureFiles.h"
 #include "platform/pLocale.h"
@@ -297,4 +298,36 @@ TEST_F(ValueDialogTest, TextWithCurrentAndDefaultButtons) {
   });
   EXPECT_FALSE(GetStr("Password", value, "", 4, true));
   EXPECT_EQ(value, "default");
+}
+
+// --- Every value dialog -----------------------------------------------------------------------
+
+TEST_F(ValueDialogTest, OkAndCancelEndTheBottomRowAndComeLastInTheTabOrder) {
+  std::vector<std::string> seen;
+  Person([&](TDModalForm& f) {
+    auto& d = dynamic_cast<TfGetValue&>(f);
+    seen.push_back(d.Name());
+    const int b = FormBorder();
+    EXPECT_EQ(d.ButtonCancel->geometry().right() + 1 + b, d.width()) << d.Name();
+    EXPECT_EQ(d.ButtonCancel->geometry().bottom() + 1 + b, d.height()) << d.Name();
+    EXPECT_EQ(d.ButtonOk->geometry().right() + 1 + b, d.ButtonCancel->x()) << d.Name();
+    EXPECT_EQ(d.ButtonOk->y(), d.ButtonCancel->y()) << d.Name();
+    EXPECT_EQ(d.ButtonOk->size(), QSize(ScaleToDPI(76), ScaleToDPI(24))) << d.Name();
+    EXPECT_TRUE(d.ButtonOk->Default());
+    EXPECT_TRUE(d.ButtonCancel->Cancel());
+    EXPECT_EQ(d.ButtonOk->nextInFocusChain(), d.ButtonCancel) << d.Name();
+    for (QWidget* w = d.ButtonCancel->nextInFocusChain(); w != &d; w = w->nextInFocusChain())
+      EXPECT_EQ(w, d.ButtonApply) << d.Name() << ": " << w->objectName().toStdString();
+    if (d.ButtonApply != nullptr) {
+      EXPECT_TRUE(d.ButtonApply->isHidden()) << d.Name();
+    }
+    d.ButtonCancelClick();
+  });
+  std::int64_t n = 1;
+  std::uint32_t t = 1000;
+  std::string s;
+  EXPECT_FALSE(GetNumber("N", n, 0, 0, 9));
+  EXPECT_FALSE(GetTime("T", t, 0, 0, 9000));
+  EXPECT_FALSE(GetStr("S", s, ""));
+  EXPECT_EQ(seen, (std::vector<std::string>{"fGetInt", "fGetTime", "fGetStr"}));
 }
