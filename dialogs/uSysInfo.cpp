@@ -375,7 +375,7 @@ std::vector<TStringPair> TSysInfoRows::MemoryRows() const {
 
 TfInfoGrid::TfInfoGrid(const std::string& Name, const std::string& Caption) : TDModalForm(Name) {
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-  SetCaption(Translate(Caption));
+  SetCaption(DelAmpersands(Translate(Caption)));
   setWindowTitle(QString::fromStdString(this->Caption()));
   resize(ScaleToDPI(400), ScaleToDPI(360));
   setMinimumSize(ScaleToDPI(240), ScaleToDPI(160));

@@ -20,16 +20,19 @@
 #include "controls/uDButton.h"
 #include "controls/uDForm.h"
 #include "controls/uDLabel.h"
+#include "dialogs/uAbout.h"
 #include "dialogs/uGColor.h"
 #include "dialogs/uGetInt.h"
 #include "dialogs/uGetStr.h"
 #include "dialogs/uGetTime.h"
 #include "dialogs/uModal.h"
 #include "dialogs/uMsgDlg.h"
+#include "dialogs/uSysInfo.h"
 #include "expr/uDParser.h"
 #include "expr/uInputFormat.h"
 #include "expr/uParserMsg.h"
 #include "dialogs/ufOptions.h"
+#include "controls/uDView.h"
 #include "game/uBoard.h"
 #include "game/uMain.h"
 #include "graphics/uText.h"
@@ -271,4 +274,48 @@ TEST_F(CzechInterface, TheOptionsDialogOnTheGlobalOptions) {
   std::erase_if(untranslated, [](const std::string& S) { return S.find(": Výchozí: ") != std::string::npos; });
   ExpectComplete();
   EXPECT_EQ(title, "Globální možnosti");
+}
+
+TEST_F(CzechInterface, TheAboutDialogWithItsPagesAndTheSystemDialogs) {
+  // The grid's column captions and row names are drawn, not widgets: they are read from the grid.
+  const auto walkGrid = [this](TDView& Grid, const std::string& Where) {
+    for (int c = 0; c < Grid.ColumnCount(); ++c) Visible(QString::fromStdString(Grid.Column(c).Caption), Where);
+    for (int r = 0; r < Grid.RowCount(); ++r) {
+      // A numbered row ("Screen 2") came out of its template ("Screen %1").
+      std::string name = Grid.CellText(0, r);
+      const std::size_t digit = name.find_first_of("0123456789");
+      if (digit != std::string::npos) {
+        const std::size_t end = name.find_first_not_of("0123456789", digit);
+        const std::string filled = name.substr(0, digit) + "%1" + (end == std::string::npos ? "" : name.substr(end));
+        if (outputs.count(filled) > 0) continue;
+      }
+      Visible(QString::fromStdString(name), Where);
+    }
+  };
+  std::vector<std::string> shown;
+  SetModalAnswerProvider([&](TDModalForm& f) {
+    shown.push_back(f.Name());
+    Walk(f);
+    if (auto* about = dynamic_cast<TfAbout*>(&f)) {
+      // The hidden buttons too, as if shown.
+      about->ButtonMemoryStatus->show();
+      about->ButtonBuildParams->show();
+      Walk(f);
+      walkGrid(*about->DViewAbout, "fAbout.DViewAbout");
+      about->ButtonStatistics->Click();
+      walkGrid(*about->DViewAbout, "fAbout.DViewAbout");
+      about->ButtonSysInfo->Click();
+      about->ButtonMemoryStatus->Click();
+    } else if (auto* grid = dynamic_cast<TfInfoGrid*>(&f)) {
+      walkGrid(*grid->DViewInfo, f.Name() + ".DViewInfo");
+    }
+    f.close();
+  });
+  ShowAbout(nullptr, true);
+  EXPECT_EQ(shown, (std::vector<std::string>{"fAbout", "fSysInfo", "fMemStatus"}));
+  // Texts of rows that only some machines show.
+  for (const char* text : {"Unknown", "Measuring...", "Processor %1 Usage", "Screen %1", "scale %1", "Available Memory"})
+    Check(text);
+  ExpectComplete();
+  FreeAbout();
 }
