@@ -51,6 +51,20 @@ void SetControlText(QWidget* Control, const std::string& Text) {
   }
 }
 
+std::string UnixLineEnds(const std::string& Text) {
+  std::string result;
+  result.reserve(Text.size());
+  for (std::size_t i = 0; i < Text.size(); ++i) {
+    if (Text[i] != '\r') {
+      result += Text[i];
+    } else {
+      result += '\n';
+      if (i + 1 < Text.size() && Text[i + 1] == '\n') ++i;
+    }
+  }
+  return result;
+}
+
 std::string SpinText(std::int64_t Value) { return NToS(Value, 0, nsRegional); }
 std::string FloatText(double Value) { return FToS(Value, nsRegional); }
 
@@ -428,8 +442,10 @@ bool TfOptions::ReadControl(int Index, TParam& Param) {
       break;
     }
     case vsStrings: {
+      // The memo keeps lines, not line ends: a CR LF or CR of the value shows as LF and is
+      // no change by itself.
       const std::string text = ControlText(control);
-      if (text != Param.Str) {
+      if (text != Param.Str && text != UnixLineEnds(Param.Str)) {
         Param.Str = text;
         changed = true;
       }

@@ -475,6 +475,22 @@ TEST_F(OptionsDialogTest, EditorsBehindTheDotButtons) {
   EXPECT_EQ(Edit(soFloat)->Text(), "1.5");
 }
 
+// Lines of a several-line text survive the one-line text editor closed with OK untouched; the
+// memo shows line ends as LF, which is no change of the value's CR LF.
+TEST_F(OptionsDialogTest, SeveralLinesSurviveTheTextEditor) {
+  params[soStrings].Str = "one\ntwo\r\nthree\rfour";
+  Open();
+  EXPECT_EQ(Memo(soStrings)->Text(), "one\ntwo\nthree\nfour");
+  EXPECT_FALSE(ApplyEnabled());
+  SetModalAnswerProvider([](TDModalForm& form) { form.SetModalResult(mrOk); });
+  dialog->Row(soStrings).ButtonEdit->Click();
+  EXPECT_EQ(Memo(soStrings)->Text(), "one\ntwo\nthree\nfour");
+  EXPECT_FALSE(ApplyEnabled());
+  dialog->ButtonOkClick();
+  EXPECT_EQ(params[soStrings].Str, "one\ntwo\r\nthree\rfour");
+  EXPECT_TRUE(changes.empty());
+}
+
 TEST_F(OptionsDialogTest, EditorStartsFromWhatIsTyped) {
   Open();
   Type(soSpin, "3*10");
