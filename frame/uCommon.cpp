@@ -11,6 +11,7 @@
 #include "controls/uControlsTranslation.h"
 #include "controls/uDButton.h"
 #include "controls/uDLabel.h"
+#include "dialogs/uAbout.h"
 #include "dialogs/uGetInt.h"
 #include "dialogs/uMsgDlg.h"
 #include "dialogs/ufOptions.h"
@@ -212,6 +213,10 @@ bool CommonInit(bool Light) {
   language.DefaultStr = Dictionary->LanguageNames();
   language.Default = -2;
   MainIni->RegisterRW(CommonRW);
+  AboutRunStatistics = [] {
+    const auto now = std::int64_t(RunMilliseconds());
+    return TRunStatistics{RunCount, now, std::int64_t(StartRunTime) + now};
+  };
   Dictionary->SetLanguage(GlobalParams[goLanguage].Num);
   InstallFormTranslation();
 
@@ -300,6 +305,7 @@ void CommonDone() {
   SoundsDone();
   UseSoundOptionsFile(nullptr);
   FreeValueDialogs();
+  FreeAbout();
   SplashKeyTarget = nullptr;
   if (fSplash) delete fSplash.data();
   delete MainForm;
