@@ -7,6 +7,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 #include "common/uData.h"
 #include "common/uMsg.h"
@@ -65,12 +66,9 @@ std::function<std::string(int Index)> AboutVersionInfo = BuiltInVersionInfo;
 std::function<TRunStatistics()> AboutRunStatistics = OneRun;
 
 TData& AboutParticles() {
-  static TData* particles = [] {
-    auto* d = new TData;
-    d->SetItemSize(sizeof(TParticle));
-    return d;
-  }();
-  return *particles;
+  static TData particles;
+  if (particles.Objects()) particles.SetItemSize(sizeof(TParticle));
+  return particles;
 }
 
 std::vector<TStringPair> VersionInfoRows() {
@@ -166,8 +164,11 @@ void TAboutAnimation::Fill(TDBitmap& Bitmap, TCanvas& Canvas, std::int64_t TimeM
     Canvas.Font.Name = "Times New Roman";
     Canvas.Font.Style = fsBold;
     Canvas.Font.SetSize(-24);
+    // Sized in screen pixels, as on a desktop at 96 dpi.
+    Canvas.Font.Height = int(std::lround(Canvas.Font.Height * Ratio));
     Canvas.Brush.Style = bsClear;
-    EmbossedText(Canvas, {16, 16, W - 17, H - 17}, ProductName, clBlack, clWhite, clSilver, 2, 1);
+    const int inset = int(std::lround(16 * Ratio));
+    EmbossedText(Canvas, {inset, inset, W - 1 - inset, H - 1 - inset}, ProductName, clBlack, clWhite, clSilver, 2, 1);
   }
 
   Bitmap.Border(0, 0, W - 1, H - 1, clBlack, clWhite, 1, ef12);
@@ -369,6 +370,7 @@ void TfAbout::DTimer1Timer() {
 }
 
 void TfAbout::ImageAboutFill() {
+  Animation.Ratio = ImageAbout->PixelRatio();
   Animation.Fill(ImageAbout->Bitmap(), ImageAbout->Canvas(), AnimationTime(), ImageAbout->IsFocused());
 }
 

@@ -79,6 +79,8 @@ class TAboutAnimation {
   bool StyleAdvanced = false;
   std::uint32_t Steps = 0;  // timer steps since the dialog was shown
   std::string ProductName;
+  // Bitmap pixels per logical pixel: the product name's font and margin follow it.
+  double Ratio = 1;
   // The four colours of the moving background pattern.
   TGenColors Colors{0x6B3510, 0x000000, 0x9C6A2C, 0x1A0C04};
 
