@@ -20,6 +20,7 @@
 #include "dialogs/uGetTime.h"
 #include "dialogs/ufOptions.h"
 #include "platform/pLocale.h"
+#include "storage/uDIniFile.h"
 #include "storage/uFiles.h"
 #include "tests/dialogs/OptionTables.h"
 #include "tests/storage/StorageTestSupport.h"
@@ -498,6 +499,26 @@ TEST_F(OptionsDialogTest, EditorStartsFromWhatIsTyped) {
   SetModalAnswerProvider([&](TDModalForm& form) { current = dynamic_cast<TfGetInt&>(form).FCur; });
   dialog->Row(soSpin).ButtonEdit->Click();
   EXPECT_EQ(current, 30);
+}
+
+TEST_F(OptionsDialogTest, PlacementIsKeptInTheLocalOptionsFile) {
+  TempFolder dir;
+  LocalIni = new TDIniFile(dir / "local.ini");
+  Open();
+  TBounds bounds = dialog->Bounds();
+  bounds.Left = 123;
+  bounds.Top = 45;
+  dialog->SetBounds(bounds);
+  dialog.reset();
+  EXPECT_EQ(LocalIni->ReadNum("fOptions", "Left", 0), 123);
+  EXPECT_EQ(LocalIni->ReadNum("fOptions", "Top", 0), 45);
+  EXPECT_EQ(LocalIni->RegisteredCount(), 0);
+  Open();
+  EXPECT_EQ(dialog->Bounds().Left, 123);
+  EXPECT_EQ(dialog->Bounds().Top, 45);
+  dialog.reset();
+  delete LocalIni;
+  LocalIni = nullptr;
 }
 
 TEST_F(OptionsDialogTest, ButtonOptionReportsItsClick) {
