@@ -118,21 +118,25 @@ TEST(AboutAnimation, SparksFallFadeAndVanish) {
 TEST(AboutAnimation, OneFrameWithAFixedSeed) {
   AboutParticles().Clear();
   TAboutAnimation a(12345);
+  // Plain colours only: system colours follow whatever palette earlier tests of this process
+  // left, and the checksum must not.
   a.Logo = std::make_unique<TDBitmap>();
-  GeneratedLogo(*a.Logo, 3);
+  a.Logo->SetSize(64, 64, TColor(0x00336699));
+  a.Logo->Bar(8, 8, 40, 56, TColor(0x00E0F0FF), ef16);
+  a.Logo->Bar(24, 0, 63, 20, clBlack, ef08);
   a.Steps = AboutTextSteps + 1;  // after the text: the pixels do not depend on fonts
   TDBitmap b;
-  b.SetSize(96, 72, clBtnFace);
+  b.SetSize(96, 72, TColor(0x00C8D0D4));
   TBitmapCanvas canvas(b);
   // Twelve frames 25 ms apart, a spark each, the mouse wandering; then one at 1.5 s (logo in full).
   for (int i = 0; i < 12; ++i) {
     a.Step(30 + 3 * i, 20 + i);
     a.Fill(b, canvas, 25 * i, false);
   }
-  a.Fill(b, canvas, 1500, true);
+  a.Fill(b, canvas, 1500, false);  // the focus frame is the palette's highlight
   EXPECT_EQ(a.Level, 16);
   EXPECT_EQ(ParticleCount(), 12);
-  EXPECT_EQ(Checksum(b), 0xfece7ad04d1c8970ull) << std::hex << Checksum(b);
+  EXPECT_EQ(Checksum(b), 0xee46da06198dfcedull) << std::hex << Checksum(b);
   AboutParticles().Clear();
 }
 
