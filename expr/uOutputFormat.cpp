@@ -213,7 +213,7 @@ std::string MsToStr(int Format, int Decimals, bool Pad, std::int64_t Millisecond
     days %= 7;
     auto count = [&](std::uint64_t N, const char* Name) {
       if (N == 0) return;
-      text += Plain(N) + " " + Translate(Name + Plural(static_cast<std::int64_t>(N))) + listSeparator;
+      text += Plain(N) + " " + TranslateCount(static_cast<std::int64_t>(N), Name, Name + std::string("s")) + listSeparator;
     };
     count(years, "year");
     count(weeks, "week");

@@ -301,6 +301,11 @@ void TDictionary::SaveDictionary(const TLanguage* Language) {
   WriteStringToFile(SavedFileName(*Language), DictionaryText(*Language), false, 1);
 }
 
+TPluralForm PluralForm(const std::string& LanguageCode, std::uint64_t Count) {
+  if (LanguageCode == "cs" || LanguageCode == "sk") return Count == 1 ? pfOne : Count >= 2 && Count <= 4 ? pfFew : pfOther;
+  return Count == 1 ? pfOne : pfOther;
+}
+
 void CreateDictionary() {
   if (Dictionary != nullptr) return;
   Dictionary = new TDictionary;
@@ -311,10 +316,15 @@ void CreateDictionary() {
   };
 #endif
   SetTranslator([](const std::string& Text) { return Dictionary != nullptr ? Dictionary->Translate(Text) : Text; });
+  SetPluralRule([](std::uint64_t Count) {
+    const TLanguage* language = Dictionary != nullptr ? Dictionary->CurrentLanguage() : nullptr;
+    return PluralForm(language != nullptr ? language->Code : std::string(), Count);
+  });
 }
 
 void FreeDictionary() {
   SetTranslator({});
+  SetPluralRule({});
   delete Dictionary;
   Dictionary = nullptr;
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "common/uTranslate.h"
+
 // One row of the language list.
 struct TLanguage {
   std::string Code;  // at most 2 characters
@@ -98,9 +100,13 @@ class TDictionary {
   std::vector<std::uint32_t> FFirstByte;
 };
 
+// The plural form a language uses for Count things, by its code: Czech and Slovak say 1 rok,
+// 2-4 roky, 0 and 5 or more let (21 let too); any other language counts as English.
+TPluralForm PluralForm(const std::string& LanguageCode, std::uint64_t Count);
+
 // The one dictionary of the program, or nullptr.
 extern TDictionary* Dictionary;
-// Creates Dictionary and puts it behind the free Translate.
+// Creates Dictionary and puts it behind the free Translate and TranslateCount.
 void CreateDictionary();
 // Takes it away from Translate and frees it (saving the per-user copy).
 void FreeDictionary();

@@ -30,6 +30,7 @@
 #include "dialogs/uSysInfo.h"
 #include "expr/uDParser.h"
 #include "expr/uInputFormat.h"
+#include "expr/uOutputFormat.h"
 #include "expr/uParserMsg.h"
 #include "dialogs/ufOptions.h"
 #include "controls/uDView.h"
@@ -318,4 +319,36 @@ TEST_F(CzechInterface, TheAboutDialogWithItsPagesAndTheSystemDialogs) {
     Check(text);
   ExpectComplete();
   FreeAbout();
+}
+
+// Czech counts things in three forms: 1 den, 2-4 dny, 0 and 5 or more dní (21 and 22 too).
+TEST_F(CzechInterface, CountedWordsTakeTheirCzechForms) {
+  struct Unit {
+    const char* singular;
+    const char* plural;
+    const char* forms[3];  // one, few, other
+  };
+  const Unit units[] = {
+      {"second", "seconds", {"sekunda", "sekundy", "sekund"}}, {"minute", "minutes", {"minuta", "minuty", "minut"}},
+      {"hour", "hours", {"hodina", "hodiny", "hodin"}},        {"day", "days", {"den", "dny", "dní"}},
+      {"week", "weeks", {"týden", "týdny", "týdnů"}},          {"year", "years", {"rok", "roky", "let"}},
+  };
+  const std::pair<std::int64_t, int> counts[] = {{0, 2}, {1, 0}, {2, 1}, {4, 1}, {5, 2}, {11, 2}, {21, 2}, {22, 2}, {25, 2}};
+  for (const Unit& u : units)
+    for (const auto& [count, form] : counts)
+      EXPECT_EQ(TranslateCount(count, u.singular, u.plural), u.forms[form]) << count << " " << u.plural;
+
+  constexpr std::int64_t Day = 86400000;
+  struct Duration {
+    std::int64_t years, weeks, days;
+    const char* expected;
+  };
+  const Duration durations[] = {
+      {1, 2, 5, "1 rok; 2 týdny; 5 dní; 0:00:00"},
+      {22, 1, 4, "22 let; 1 týden; 4 dny; 0:00:00"},
+      {4, 11, 1, "4 roky; 11 týdnů; 1 den; 0:00:00"},
+  };
+  for (const Duration& d : durations)
+    EXPECT_EQ(MsToStr(4, 0, false, (d.years * 365 + d.weeks * 7 + d.days) * Day, nsProgram), d.expected);
+  ExpectComplete();
 }

@@ -317,6 +317,53 @@ TEST(FreeTranslate, GoesThroughTheDictionaryWhileItExists) {
   EXPECT_EQ(Translate("Open"), "Open");
 }
 
+// --- Counted words ---------------------------------------------------------------------
+
+TEST(PluralForm, CzechAndSlovakTellTwoToFourApart) {
+  struct Case {
+    std::uint64_t count;
+    TPluralForm czech, english;
+  };
+  const Case cases[] = {
+      {0, pfOther, pfOther}, {1, pfOne, pfOne},     {2, pfFew, pfOther},   {4, pfFew, pfOther},
+      {5, pfOther, pfOther}, {11, pfOther, pfOther}, {21, pfOther, pfOther}, {22, pfOther, pfOther},
+      {25, pfOther, pfOther}, {UINT64_MAX, pfOther, pfOther},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PluralForm("cs", c.count), c.czech) << c.count;
+    EXPECT_EQ(PluralForm("sk", c.count), c.czech) << c.count;
+    EXPECT_EQ(PluralForm("de", c.count), c.english) << c.count;
+    EXPECT_EQ(PluralForm("", c.count), c.english) << c.count;
+  }
+}
+
+// The current language's rule picks the entry; a dictionary without the few form falls back
+// to the plural, and English (no dictionary, or "Default") keeps the English words.
+TEST(FreeTranslate, CountedWordsFollowTheCurrentLanguage) {
+  CzechFolders folders("day,den\ndays,dní\nweeks (few),týdny\nweek,týden\nweeks,týdnů\n");
+  EXPECT_EQ(TranslateCount(2, "day", "days"), "days");
+  CreateDictionary();
+  EXPECT_EQ(TranslateCount(1, "day", "days"), "day");  // "Default" is English
+  EXPECT_EQ(TranslateCount(3, "day", "days"), "days");
+  Dictionary->SetLanguage(0);
+  struct Case {
+    std::int64_t count;
+    const char* day;
+    const char* week;
+  };
+  const Case cases[] = {
+      {1, "den", "týden"}, {-1, "den", "týden"}, {2, "dní", "týdny"}, {-4, "dní", "týdny"},
+      {5, "dní", "týdnů"}, {0, "dní", "týdnů"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TranslateCount(c.count, "day", "days"), c.day) << c.count;
+    EXPECT_EQ(TranslateCount(c.count, "week", "weeks"), c.week) << c.count;
+  }
+  FreeDictionary();
+  EXPECT_EQ(TranslateCount(2, "week", "weeks"), "weeks");
+  EXPECT_EQ(TranslateCount(-1, "week", "weeks"), "week");
+}
+
 TEST(Online, UncoveredTextsAreAskedOnceAndKept) {
   CzechFolders folders("Open,Otevřít\n");
   TDictionary dictionary;
