@@ -4,6 +4,7 @@
 #include "controls/uDButton.h"
 #include "controls/uDForm.h"
 #include "controls/uDLabel.h"
+#include "controls/uDView.h"
 #include "graphics/uText.h"
 #include "lang/uTranslateForm.h"
 
@@ -20,5 +21,10 @@ void InstallFormTranslation() {
         button.SetCaption(Text);
       });
   RegisterCaptionClass<TDForm>();
+  // The grid's column titles live in its column records; it paints them from there.
+  RegisterTextsClass(TDView::staticMetaObject, [](QObject& O) {
+    auto& view = static_cast<TDView&>(O);
+    for (int i = 0; i < view.ColumnCount(); ++i) view.Column(i).Caption = Translate(view.Column(i).Caption);
+  });
   TranslateFormHook = [](QWidget& Form) { TranslateForm(Form); };
 }

@@ -20,6 +20,7 @@ struct TCaptionClass {
   const QMetaObject* Class;
   TCaptionGet Get;
   TCaptionSet Set;
+  TTranslateTexts Texts;  // instead of Get and Set
 };
 
 std::vector<TCaptionClass>& CaptionClasses() {
@@ -38,9 +39,18 @@ bool LanguageCurrent() { return Dictionary != nullptr && Dictionary->CurrentLang
 std::string Tr(const QString& Text) { return Translate(Text.toStdString()); }
 QString TrQ(const QString& Text) { return QString::fromStdString(Tr(Text)); }
 
+// Qt makes up a tool tip from the text ("&Select..." gives "Select"); only one set on purpose
+// is a text of its own.
+bool HasOwnToolTip(const QAction& Action) {
+  if (Action.toolTip().isEmpty()) return false;
+  const QAction plain(Action.text());
+  return Action.toolTip() != plain.toolTip();
+}
+
 void TranslateActions(const QList<QAction*>& Actions) {
   for (QAction* action : Actions) {
     if (action->isSeparator()) continue;
+    const bool ownToolTip = HasOwnToolTip(*action);
     if (QMenu* menu = action->menu()) {
       // The title is the text of the menu's own action.
       menu->setTitle(TrQ(menu->title()));
@@ -48,7 +58,7 @@ void TranslateActions(const QList<QAction*>& Actions) {
     } else {
       action->setText(TrQ(action->text()));
     }
-    if (!action->toolTip().isEmpty() && action->toolTip() != action->text()) action->setToolTip(TrQ(action->toolTip()));
+    if (ownToolTip) action->setToolTip(TrQ(action->toolTip()));
   }
 }
 
@@ -79,11 +89,19 @@ void TranslateChildren(QObject& Parent) {
 void RegisterCaptionClass(const QMetaObject& Class, TCaptionGet Get, TCaptionSet Set) {
   for (TCaptionClass& c : CaptionClasses())
     if (c.Class == &Class) {
-      c.Get = std::move(Get);
-      c.Set = std::move(Set);
+      c = {&Class, std::move(Get), std::move(Set), {}};
       return;
     }
-  CaptionClasses().push_back({&Class, std::move(Get), std::move(Set)});
+  CaptionClasses().push_back({&Class, std::move(Get), std::move(Set), {}});
+}
+
+void RegisterTextsClass(const QMetaObject& Class, TTranslateTexts Texts) {
+  for (TCaptionClass& c : CaptionClasses())
+    if (c.Class == &Class) {
+      c = {&Class, {}, {}, std::move(Texts)};
+      return;
+    }
+  CaptionClasses().push_back({&Class, {}, {}, std::move(Texts)});
 }
 
 void TranslateMenu(QMenu& Menu) {
@@ -100,7 +118,10 @@ void TranslateComponent(QObject& Component) {
   if (widget != nullptr && !widget->toolTip().isEmpty()) widget->setToolTip(TrQ(widget->toolTip()));
 
   if (const TCaptionClass* c = RegisteredClassOf(Component)) {
-    c->Set(Component, Translate(c->Get(Component)));
+    if (c->Texts)
+      c->Texts(Component);
+    else
+      c->Set(Component, Translate(c->Get(Component)));
   } else if (auto* label = qobject_cast<QLabel*>(&Component)) {
     if (!label->text().isEmpty()) label->setText(TrQ(label->text()));
   } else if (auto* group = qobject_cast<QGroupBox*>(&Component)) {
@@ -124,7 +145,7 @@ void TranslateComponent(QObject& Component) {
 void TranslateForm(QWidget& Form) {
   if (!LanguageCurrent()) return;
   if (Form.objectName() != "fMain") {
-    if (const TCaptionClass* c = RegisteredClassOf(Form))
+    if (const TCaptionClass* c = RegisteredClassOf(Form); c != nullptr && c->Set)
       c->Set(Form, Translate(c->Get(Form)));
     else
       Form.setWindowTitle(TrQ(Form.windowTitle()));

@@ -19,6 +19,11 @@ using TCaptionGet = std::function<std::string(QObject&)>;
 using TCaptionSet = std::function<void(QObject&, const std::string&)>;
 void RegisterCaptionClass(const QMetaObject& Class, TCaptionGet Get, TCaptionSet Set);
 
+// A class whose texts are more than one caption (a grid's column titles): Texts translates all
+// of them through Translate. Tried with the caption classes, in registration order.
+using TTranslateTexts = std::function<void(QObject&)>;
+void RegisterTextsClass(const QMetaObject& Class, TTranslateTexts Texts);
+
 // A class with Caption() and SetCaption(std::string).
 template <class T>
 void RegisterCaptionClass() {

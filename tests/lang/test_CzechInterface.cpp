@@ -22,6 +22,9 @@
 #include "controls/uDLabel.h"
 #include "dialogs/uAbout.h"
 #include "dialogs/uGColor.h"
+#include "dialogs/fFind.h"
+#include "dialogs/fSounds.h"
+#include "dialogs/uTextFilter.h"
 #include "dialogs/uGetInt.h"
 #include "dialogs/uGetStr.h"
 #include "dialogs/uGetTime.h"
@@ -129,7 +132,9 @@ class CzechInterface : public ::testing::Test {
     for (QWidget* w : Form.findChildren<QWidget*>()) {
       const std::string at = where + "." + w->objectName().toStdString();
       if (!w->toolTip().isEmpty()) Visible(w->toolTip(), at);
-      if (auto* l = qobject_cast<TDLabel*>(w)) Visible(QString::fromStdString(l->Caption()), at);
+      if (auto* v = qobject_cast<TDView*>(w)) {
+        for (int i = 0; i < v->ColumnCount(); ++i) Visible(QString::fromStdString(v->Column(i).Caption), at);
+      } else if (auto* l = qobject_cast<TDLabel*>(w)) Visible(QString::fromStdString(l->Caption()), at);
       else if (auto* b = qobject_cast<TDButton*>(w)) {
         if (!IsArrowName(DelAmpersands(b->Caption()))) Visible(b->text(), at);
       } else if (auto* q = qobject_cast<QLabel*>(w)) Visible(q->text(), at);
@@ -350,5 +355,32 @@ TEST_F(CzechInterface, CountedWordsTakeTheirCzechForms) {
   };
   for (const Duration& d : durations)
     EXPECT_EQ(MsToStr(4, 0, false, (d.years * 365 + d.weeks * 7 + d.days) * Day, nsProgram), d.expected);
+  ExpectComplete();
+}
+
+// The sounds dialog: caption, buttons, the grid's column titles, the pop-up menu and the texts
+// its cells ask for; and the find dialog that the grid opens with Ctrl+F.
+TEST_F(CzechInterface, TheSoundsDialogAndItsFindDialog) {
+  std::vector<std::string> columns;
+  SoundsDialogTestHook = [&](TfSounds& d) {
+    Walk(d);
+    WalkActions(d.PopupMenuSounds->actions(), "fSounds.PopupMenuSounds");
+    for (int i = 0; i < d.DViewSounds->ColumnCount(); ++i) columns.push_back(d.DViewSounds->Column(i).Caption);
+    for (bool enabled : {true, false}) {
+      SoundCopies[0].Enabled = enabled;
+      std::string cell;
+      d.DViewSounds->OnGetData(d.DViewSounds, cell, 1, 0, TRect{});
+      Visible(QString::fromStdString(cell), "fSounds.DViewSounds.Enabled");
+    }
+  };
+  ShowSoundsDialog();
+  SoundsDialogTestHook = nullptr;
+  EXPECT_EQ(columns, (std::vector<std::string>{"Událost", "Zapnuto", "Název souboru", "Délka"}));
+  Check("Select Sound");  // the title of the file dialog that "Select..." opens
+
+  FindDialogTestHook = [this](TfFindDialog& d) { Walk(d); };
+  TTextFilter filter;
+  ShowFindDialog(filter);
+  FindDialogTestHook = nullptr;
   ExpectComplete();
 }

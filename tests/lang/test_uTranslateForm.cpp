@@ -50,6 +50,7 @@ struct SampleForm {
     recent->addAction("Sound");
     file->addSeparator();
     exit = file->addAction("E&xit");
+    exit->setToolTip("Close this window");
     auto* central = new QWidget(&form);
     form.setCentralWidget(central);
     label = new QLabel("Sound:", central);
@@ -90,6 +91,7 @@ TEST(TranslateForm, EveryKindOfComponentTakesItsTranslation) {
   EXPECT_EQ(Text(f.recent->title()), "Nedávné");
   EXPECT_EQ(Text(f.recent->actions()[0]->text()), "Zvuk");
   EXPECT_EQ(Text(f.exit->text()), "Konec");
+  EXPECT_EQ(Text(f.exit->toolTip()), "Zavřít toto okno");
   EXPECT_EQ(Text(f.label->text()), "Zvuk:");
   EXPECT_EQ(Text(f.label->toolTip()), "Zavřít toto okno");
   EXPECT_EQ(Text(f.editLabel->text()), "Název");
@@ -120,6 +122,8 @@ TEST(TranslateForm, TheMainFormKeepsItsCaptionAndTheRestIsTranslatedOnce) {
   TranslateForm(f.form);
   EXPECT_EQ(Text(f.form.windowTitle()), "Options");
   EXPECT_EQ(Text(f.file->actions()[0]->text()), "Otevřít...");
+  // The tool tip that Qt makes up from the text is no text of its own: it follows the new text.
+  EXPECT_EQ(Text(f.file->actions()[0]->toolTip()), "Otevřít");
   EXPECT_EQ(Text(f.recent->actions()[0]->text()), "Zvuk");
   FreeDictionary();
 }
