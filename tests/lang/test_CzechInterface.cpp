@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <cstdlib>
 #include <set>
 
 #include "common/uMsg.h"
@@ -372,13 +373,17 @@ TEST_F(CzechInterface, TheSoundsDialogAndItsFindDialog) {
       d.DViewSounds->OnGetData(d.DViewSounds, cell, 1, 0, TRect{});
       Visible(QString::fromStdString(cell), "fSounds.DViewSounds.Enabled");
     }
+    if (const char* dir = std::getenv("LETTRINO_TEST_SHOTS")) d.grab().save(QString(dir) + "/sounds-cs.png");
   };
   ShowSoundsDialog();
   SoundsDialogTestHook = nullptr;
   EXPECT_EQ(columns, (std::vector<std::string>{"Událost", "Zapnuto", "Název souboru", "Délka"}));
   Check("Select Sound");  // the title of the file dialog that "Select..." opens
 
-  FindDialogTestHook = [this](TfFindDialog& d) { Walk(d); };
+  FindDialogTestHook = [this](TfFindDialog& d) {
+    Walk(d);
+    if (const char* dir = std::getenv("LETTRINO_TEST_SHOTS")) d.grab().save(QString(dir) + "/find-cs.png");
+  };
   TTextFilter filter;
   ShowFindDialog(filter);
   FindDialogTestHook = nullptr;
