@@ -21,10 +21,15 @@ void InstallFormTranslation() {
         button.SetCaption(Text);
       });
   RegisterCaptionClass<TDForm>();
-  // The grid's column titles live in its column records; it paints them from there.
+  // The grid's column titles live in its column records; it paints them from there. A title
+  // has no accelerator key, so a translation's mark is dropped.
   RegisterTextsClass(TDView::staticMetaObject, [](QObject& O) {
     auto& view = static_cast<TDView&>(O);
-    for (int i = 0; i < view.ColumnCount(); ++i) view.Column(i).Caption = Translate(view.Column(i).Caption);
+    for (int i = 0; i < view.ColumnCount(); ++i) {
+      std::string& caption = view.Column(i).Caption;
+      const std::string translated = Translate(caption);
+      if (translated != caption) caption = DelAmpersands(translated);
+    }
   });
   TranslateFormHook = [](QWidget& Form) { TranslateForm(Form); };
 }
