@@ -1,6 +1,7 @@
 #include "platform/pSoundPlayer.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <atomic>
@@ -10,6 +11,62 @@
 
 #include "common/uLogger.h"
 #include "platform/pVersionInfo.h"
+
+// SDL is opened with the first sound, not linked: with its sound servers, codecs and display
+// libraries it brought a third of the program's shared libraries into every start, for a board
+// that may never speak.
+namespace {
+
+#define LETTRINO_SDL_FUNCTIONS(X)                                                                     \
+  X(AudioStreamAvailable) X(AudioStreamFlush) X(AudioStreamGet) X(AudioStreamPut) X(CloseAudioDevice) \
+  X(FreeAudioStream) X(FreeWAV) X(GetError) X(InitSubSystem) X(LoadWAV_RW) X(LockAudioDevice)         \
+  X(NewAudioStream) X(OpenAudioDevice) X(PauseAudioDevice) X(QuitSubSystem) X(RWFromConstMem)         \
+  X(SetHint) X(UnlockAudioDevice)
+
+struct TSdlApi {
+#define LETTRINO_SDL_FIELD(Name) decltype(&::SDL_##Name) Name = nullptr;
+  LETTRINO_SDL_FUNCTIONS(LETTRINO_SDL_FIELD)
+#undef LETTRINO_SDL_FIELD
+};
+
+// The library's functions, or nullptr when it cannot be loaded (then the sounds stay silent).
+const TSdlApi* SdlApi() {
+  static const TSdlApi* api = [] () -> const TSdlApi* {
+    void* library = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) return nullptr;
+    static TSdlApi loaded;
+    bool complete = true;
+#define LETTRINO_SDL_LOAD(Name)                                                          \
+  loaded.Name = reinterpret_cast<decltype(loaded.Name)>(dlsym(library, "SDL_" #Name)); \
+  complete = complete && loaded.Name != nullptr;
+    LETTRINO_SDL_FUNCTIONS(LETTRINO_SDL_LOAD)
+#undef LETTRINO_SDL_LOAD
+    return complete ? &loaded : nullptr;
+  }();
+  return api;
+}
+
+}  // namespace
+
+// Every SDL call below goes through the loaded table; each is made only once SdlApi() answered.
+#define SDL_AudioStreamAvailable SdlApi()->AudioStreamAvailable
+#define SDL_AudioStreamFlush SdlApi()->AudioStreamFlush
+#define SDL_AudioStreamGet SdlApi()->AudioStreamGet
+#define SDL_AudioStreamPut SdlApi()->AudioStreamPut
+#define SDL_CloseAudioDevice SdlApi()->CloseAudioDevice
+#define SDL_FreeAudioStream SdlApi()->FreeAudioStream
+#define SDL_FreeWAV SdlApi()->FreeWAV
+#define SDL_GetError SdlApi()->GetError
+#define SDL_InitSubSystem SdlApi()->InitSubSystem
+#define SDL_LoadWAV_RW SdlApi()->LoadWAV_RW
+#define SDL_LockAudioDevice SdlApi()->LockAudioDevice
+#define SDL_NewAudioStream SdlApi()->NewAudioStream
+#define SDL_OpenAudioDevice SdlApi()->OpenAudioDevice
+#define SDL_PauseAudioDevice SdlApi()->PauseAudioDevice
+#define SDL_QuitSubSystem SdlApi()->QuitSubSystem
+#define SDL_RWFromConstMem SdlApi()->RWFromConstMem
+#define SDL_SetHint SdlApi()->SetHint
+#define SDL_UnlockAudioDevice SdlApi()->UnlockAudioDevice
 
 int SoundDeviceFrequency = 44100;
 int SoundDeviceBufferFrames = 512;
@@ -150,6 +207,11 @@ bool OpenDevice() {
   if (Device != 0) return true;
   if (DeviceFailed) return false;
   if (!AudioInitialised) {
+    if (SdlApi() == nullptr) {
+      DeviceFailed = true;
+      MainLogAdd("No sound library (libSDL2-2.0.so.0), sounds stay silent", mlWarning);
+      return false;
+    }
     // The name a sound server shows in its mixer.
     SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, VersionInfo::ProductName);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
