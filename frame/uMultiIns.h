@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 // "lettrino-" + 16 hex digits of the hash of ProgramFile and the user id.
 std::string InstanceName(const std::string& ProgramFile, unsigned UserId);
