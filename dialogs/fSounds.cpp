@@ -13,6 +13,7 @@
 #include "controls/uDView.h"
 #include "dialogs/fFind.h"
 #include "dialogs/uFileDialogs.h"
+#include "graphics/uText.h"
 #include "platform/pLocale.h"
 #include "storage/uDIniFile.h"
 #include "storage/uFiles.h"
@@ -101,7 +102,7 @@ TfSounds::TfSounds(QWidget* Parent) : TDForm("fSounds", Parent) {
         Data = SoundList[std::size_t(Row)].Name;
         struck = !copy.Enabled;
         break;
-      case scEnabled: Data = Translate(copy.Enabled ? "Yes" : "No"); break;
+      case scEnabled: Data = DelAmpersands(Translate(copy.Enabled ? "Yes" : "No")); break;
       case scFileName:
         Data = copy.FileName;
         struck = !copy.Exists;

@@ -362,7 +362,7 @@ TEST_F(CzechInterface, CountedWordsTakeTheirCzechForms) {
 // The sounds dialog: caption, buttons, the grid's column titles, the pop-up menu and the texts
 // its cells ask for; and the find dialog that the grid opens with Ctrl+F.
 TEST_F(CzechInterface, TheSoundsDialogAndItsFindDialog) {
-  std::vector<std::string> columns;
+  std::vector<std::string> columns, enabledCells;
   SoundsDialogTestHook = [&](TfSounds& d) {
     Walk(d);
     WalkActions(d.PopupMenuSounds->actions(), "fSounds.PopupMenuSounds");
@@ -372,12 +372,15 @@ TEST_F(CzechInterface, TheSoundsDialogAndItsFindDialog) {
       std::string cell;
       d.DViewSounds->OnGetData(d.DViewSounds, cell, 1, 0, TRect{});
       Visible(QString::fromStdString(cell), "fSounds.DViewSounds.Enabled");
+      enabledCells.push_back(cell);
     }
     if (const char* dir = std::getenv("LETTRINO_TEST_SHOTS")) d.grab().save(QString(dir) + "/sounds-cs.png");
   };
   ShowSoundsDialog();
   SoundsDialogTestHook = nullptr;
   EXPECT_EQ(columns, (std::vector<std::string>{"Událost", "Zapnuto", "Název souboru", "Délka"}));
+  // The dictionary's "&Ano"/"&Ne" serve the message buttons; a cell has no accelerator.
+  EXPECT_EQ(enabledCells, (std::vector<std::string>{"Ano", "Ne"}));
   Check("Select Sound");  // the title of the file dialog that "Select..." opens
 
   FindDialogTestHook = [this](TfFindDialog& d) {
