@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QMenuBar>
 #include <QTimer>
 #include <QWidget>
 
@@ -15,7 +16,9 @@
 #include "dialogs/uGetInt.h"
 #include "dialogs/uMsgDlg.h"
 #include "dialogs/ufOptions.h"
+#include "frame/uCommonMenu.h"
 #include "frame/uDesktop.h"
+#include "frame/uMenus.h"
 #include "frame/uMultiIns.h"
 #include "frame/uParams.h"
 #include "frame/uSplash.h"
@@ -287,6 +290,10 @@ void CommonAfterMainForm(QWidget* Form) {
   if (MainForm == nullptr) {
     AfterFirstPaint();
     return;
+  }
+  if (auto* bar = MainForm->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly)) {
+    AddCommonMenu(bar);
+    PrepareMenu(bar);
   }
   TranslateForm(*MainForm);
   if (!MainForm->isVisible()) MainForm->show();

@@ -75,7 +75,10 @@ void TranslateOnline(const std::string& Service, const std::string& Text, const 
                      std::string& Translation, std::string& ErrorText) {
   Translation.clear();
   ErrorText.clear();
-  const THttpReply reply = HttpGet(TranslationAddress(Service, Text, LangPair),
-                                   {{"Referer", VersionInfo::Web}, {"User-Agent", VersionInfo::ProductName}});
+  // A program built without a web folder names none.
+  std::vector<std::pair<std::string, std::string>> headers;
+  if (*VersionInfo::Web != 0) headers.emplace_back("Referer", VersionInfo::Web);
+  headers.emplace_back("User-Agent", VersionInfo::ProductName);
+  const THttpReply reply = HttpGet(TranslationAddress(Service, Text, LangPair), headers);
   if (reply.Ok) ParseTranslationReply(reply.Body, Translation, ErrorText);
 }

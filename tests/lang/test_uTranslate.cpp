@@ -6,6 +6,7 @@
 #include "LangTestSupport.h"
 #include "lang/uDictionary.h"
 #include "lang/uTranslate.h"
+#include "platform/pVersionInfo.h"
 
 namespace {
 
@@ -86,7 +87,10 @@ TEST(TranslateOnline, AsksTheServiceWithTheTwoHeaders) {
   EXPECT_EQ(request.substr(0, request.find("\r\n")),
             // Qt's client writes the pair's "|" encoded; the service reads the same pair.
             "GET /ajax/services/language/translate?v=1.0&q=Open%20File&langpair=en%7Ccs HTTP/1.1");
-  EXPECT_NE(request.find("\r\nReferer: https://lettrino.example/\r\n"), std::string::npos) << request;
+  if (*VersionInfo::Web != 0)
+    EXPECT_NE(request.find("\r\nReferer: " + std::string(VersionInfo::Web) + "\r\n"), std::string::npos) << request;
+  else
+    EXPECT_EQ(request.find("\r\nReferer:"), std::string::npos) << request;
   EXPECT_NE(request.find("\r\nUser-Agent: Lettrino\r\n"), std::string::npos) << request;
 }
 
