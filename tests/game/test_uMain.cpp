@@ -5,6 +5,8 @@
 #include <QTest>
 
 #include "GameFixture.h"
+#include "frame/uCommonMenu.h"
+#include "frame/uMenus.h"
 #include "game/uMain.h"
 #include "platform/pKeys.h"
 #include "platform/pSoundPlayer.h"
@@ -179,6 +181,29 @@ TEST_F(MainForm, HideMainMenuHidesTheThreeMenus) {
   EXPECT_FALSE(form_->File1->menuAction()->isVisible());
   EXPECT_FALSE(form_->Options1->menuAction()->isVisible());
   EXPECT_FALSE(form_->Help1->menuAction()->isVisible());
+}
+
+// The common entries as the program's start adds them: the menus keep their own items first,
+// the keys stay the child's, and hiding the menu hides the added entries with it.
+TEST_F(MainForm, TheCommonMenuJoinsTheFormsMenuAndLeavesTheKeysAlone) {
+  AddCommonMenu(form_->menuBar());
+  PrepareMenu(form_->menuBar());
+  std::vector<std::string> options;
+  for (QAction* a : form_->Options1->actions()) options.push_back(a->isSeparator() ? "-" : MenuItemName(a));
+  EXPECT_EQ(options, (std::vector<std::string>{"HideMainMenu1", "-", "GlobalOptions1", "Sounds1", "ViewIniFile1", "Log1"}));
+  std::vector<std::string> file;
+  for (QAction* a : form_->File1->actions()) file.push_back(MenuItemName(a));
+  EXPECT_EQ(file, (std::vector<std::string>{"Restart1", "Exit1"}));
+  EXPECT_EQ(form_->Help1->actions().back()->objectName(), "About");
+
+  // Alt+F4 is only written beside "Exit": the key is the board's.
+  Key(Qt::Key_F4, Qt::AltModifier);
+  EXPECT_TRUE(form_->isVisible());
+  Key(Qt::Key_B);
+  EXPECT_EQ(form_->CurrentChar(), 'B');
+
+  form_->HideMainMenu1Click();
+  for (QAction* top : form_->menuBar()->actions()) EXPECT_FALSE(top->isVisible()) << MenuItemName(top).c_str();
 }
 
 TEST_F(MainForm, ThePlacementIsStoredAtExitAndRestoredAtStart) {

@@ -33,6 +33,7 @@
 #include "dialogs/uMsgDlg.h"
 #include "dialogs/uSysInfo.h"
 #include "expr/uDParser.h"
+#include "frame/uCommonMenu.h"
 #include "expr/uInputFormat.h"
 #include "expr/uOutputFormat.h"
 #include "expr/uParserMsg.h"
@@ -42,6 +43,7 @@
 #include "game/uMain.h"
 #include "graphics/uText.h"
 #include "lang/uDictionary.h"
+#include "lang/uTranslateForm.h"
 #include "sound/uSounds.h"
 #include "storage/uFiles.h"
 #include "tests/dialogs/OptionTables.h"
@@ -162,6 +164,17 @@ TEST_F(CzechInterface, TheMainFormAndTheBoard) {
   Check(BoardPrompt);
   ExpectComplete();
   EXPECT_EQ(Translate(BoardPrompt), "Stiskni písmeno");
+}
+
+TEST_F(CzechInterface, TheMainFormWithTheCommonMenu) {
+  const std::string savedWeb = WebFolder;
+  WebFolder = "https://127.0.0.1/lettrino/";  // the homepage entry too
+  TfMain form;
+  AddCommonMenu(form.menuBar());
+  TranslateForm(form);
+  Walk(form);
+  ExpectComplete();
+  WebFolder = savedWeb;
 }
 
 TEST_F(CzechInterface, TheMessageDialogAtEveryLevelWithEveryAnswer) {
