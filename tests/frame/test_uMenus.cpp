@@ -81,6 +81,7 @@ class CommonMenuTest : public ::testing::Test {
   void SetUp() override {
     FrameApp();
     savedExeDir_ = ExeDir;
+    InitPaths();
     ExeDir = dir_.str();
     savedWeb_ = WebFolder;
     WebFolder.clear();
@@ -342,6 +343,7 @@ TEST(MenuImages, TheLongestNameFoundIsLoadedAtMenuSize) {
   FakeDialog dialog;
   TempDir dir("menu-images");
   fs::create_directories(dir.path / "Images");
+  InitPaths();  // once, before the folder is pointed elsewhere
   const std::string savedGraph = GraphDir;
   GraphDir = dir.str();
   TDBitmap picture;
@@ -548,6 +550,7 @@ TEST_F(MenuDrawing, PreparedMenuPaintsThroughDrawMenuItem) {
 TEST(MenuToolPanel, ButtonsForItemsWithPictureAndHandler) {
   FrameApp();
   TempDir dir("menu-tools");
+  InitPaths();
   const std::string savedGraph = GraphDir;
   GraphDir = dir.str();  // no pictures to find: only the ones given below
   QMainWindow form;

@@ -111,6 +111,8 @@ class CzechInterface : public ::testing::Test {
     const std::size_t joined = plain.rfind("\n%1");
     if (joined != std::string::npos && joined + 3 == plain.size() && outputs.count(plain.substr(0, joined)) > 0) return;
     if (plain.size() >= 3 && plain.find("...") == plain.size() - 3) plain.resize(plain.size() - 3);
+    // A menu caption translated once already comes back without its "...".
+    if (outputs.count(plain + "...") > 0) return;
     std::string covered = plain;
     if (!Dictionary->ReplaceKnownTexts(covered)) missing.insert(Text);
   }
