@@ -8,6 +8,7 @@
 #include "common/uMsg.h"
 #include "common/uTypes.h"
 #include "dialogs/fSounds.h"
+#include "dialogs/uAbout.h"
 #include "dialogs/uMsgDlg.h"
 #include "frame/uCommon.h"
 #include "frame/uMenus.h"
@@ -26,11 +27,8 @@ static TCommonMenuActions ProgramActions() {
   actions.Sounds = [] { ShowSoundsDialog(); };
   actions.Messages = [] { ShowMessages(); };
   actions.Parameters = [] { ShowParameters(); };
-  // Until the about dialog exists: the product and its version as a message.
-  actions.About = [](QWidget*) {
-    Information(std::string(VersionInfo::ProductName) + " " + VersionInfo::ProductVersion + "\n" +
-                VersionInfo::LegalCopyright);
-  };
+  // Not modal: it stays on top while the program goes on.
+  actions.About = [](QWidget* Owner) { ShowAbout(Owner, false); };
   actions.CheckForUpdate = [](std::function<void()> Done) { Done(); };
   actions.Open = [](const std::string& FileName) { ShellOpen(FileName); };
   return actions;
