@@ -1,0 +1,163 @@
+#include "frame/uWebUpdate.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkProxyFactory>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QThread>
+#include <QTimer>
+#include <QUrl>
+
+#include <atomic>
+#include <thread>
+
+#include "common/uLogger.h"
+#include "common/uMsg.h"
+#include "expr/uInputFormat.h"
+#include "frame/uCommonMenu.h"
+#include "frame/uMenus.h"
+#include "platform/pVersionInfo.h"
+
+int UpdateTimeoutMs = 5000;
+
+TVersion StrToVersion(const std::string& Text) {
+  if (Text == "N/A") return {};
+  std::uint16_t parts[4] = {};
+  std::size_t pos = 0;
+  for (int i = 0; i < 4 && pos <= Text.size(); ++i) {
+    const std::size_t end = i < 3 ? Text.find('.', pos) : Text.find('+', pos);
+    const std::string piece = Text.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+    parts[i] = std::uint16_t(StrToValI(piece, false, 0, 0, 2147483647, 1, nullptr) & 0xFFFF);
+    if (end == std::string::npos) break;
+    pos = end + 1;
+  }
+  return {parts[0], parts[1], parts[2], parts[3]};
+}
+
+int CompareVersions(const std::string& Web, const std::string& Own) {
+  const auto order = StrToVersion(Own) <=> StrToVersion(Web);
+  return order < 0 ? 1 : order > 0 ? -1 : 0;
+}
+
+TDownload DownloadText(const std::string& Address) {
+  MainLogAdd("Download data \"" + Address + "\"", mlDebug);
+  TDownload result;
+  QNetworkProxyFactory::setUseSystemConfiguration(true);
+  QNetworkAccessManager manager;
+  QNetworkRequest request(QUrl(QString::fromStdString(Address)));
+  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+  request.setMaximumRedirectsAllowed(10);
+  request.setTransferTimeout(UpdateTimeoutMs);
+  QNetworkReply* reply = manager.get(request);
+  QEventLoop loop;
+  bool tooLarge = false;
+  QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+  QObject::connect(reply, &QNetworkReply::downloadProgress, [&](qint64 Received, qint64) {
+    if (Received > MaxVersionBytes && !tooLarge) {
+      tooLarge = true;
+      reply->abort();
+    }
+  });
+  // A server that trickles bytes resets the transfer time-out; the whole check has a limit too.
+  QTimer::singleShot(3 * UpdateTimeoutMs, &loop, [reply] { reply->abort(); });
+  if (!reply->isFinished()) loop.exec();
+  const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+  if (tooLarge) {
+    result.Error = "The reply is too long";
+  } else if (reply->error() == QNetworkReply::HostNotFoundError) {
+    result.NoNetwork = true;
+    result.Error = reply->errorString().toStdString();
+  } else if (reply->error() != QNetworkReply::NoError) {
+    result.Error = reply->errorString().toStdString();
+  } else if (status < 200 || status > 299) {
+    result.Error = "HTTP " + std::to_string(status);
+  } else {
+    result.Ok = true;
+    result.Text = reply->readAll().toStdString();
+  }
+  delete reply;
+  return result;
+}
+
+// Reports of a worker are shown by the main thread while the worker waits.
+template <typename T>
+static T OnMain(const std::function<T()>& Work) {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (app == nullptr || QThread::currentThread() == app->thread()) return Work();
+  T result{};
+  QMetaObject::invokeMethod(app, [&] { result = Work(); }, Qt::BlockingQueuedConnection);
+  return result;
+}
+
+static std::string Trimmed(const std::string& Text) {
+  const std::size_t first = Text.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return {};
+  return Text.substr(first, Text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+std::string GetWebVersion(const std::string& BaseAddress) {
+  const std::string address = BaseAddress + "version.txt";
+  const TDownload download = DownloadText(address);
+  if (download.Ok) return download.Text;
+  if (download.NoNetwork) {
+    OnMain<int>([] {
+      Warning("No internet connection available!");
+      return 0;
+    });
+  } else {
+    OnMain<int>([&] {
+      ErrorMsg("%1, can not receive project version from %2!", {Trimmed(download.Error), address});
+      return 0;
+    });
+  }
+  return "?";
+}
+
+void CheckForUpdate(bool Interactive) {
+  const std::string base = WebAddress();
+  if (base.empty()) return;
+  // The version text is one line; blanks and line ends around it are not part of it.
+  const std::string web = Trimmed(GetWebVersion(base));
+  if (web == "?") return;
+  const std::string own = VersionInfo::ProductVersion;
+  switch (CompareVersions(web, own)) {
+    case -1:
+      OnMain<int>([&] {
+        Warning("You are using newer version " + own + " that version " + web + " on the web!");
+        return 0;
+      });
+      break;
+    case 1: {
+      const TDlgBtn answer = OnMain<TDlgBtn>([&] {
+        return AskQuestion("New version " + web + " is available. Your version is " + own +
+                               ". Do you want to download it?",
+                           {mbYes, mbNo});
+      });
+      if (answer == mbYes) OnMain<int>([&] {
+          CommonMenuActions().Open(base + VersionInfo::InternalName + ".zip");
+          return 0;
+        });
+      break;
+    }
+    default:
+      if (Interactive)
+        OnMain<int>([&] {
+          Information("You are using the latest version " + own + ".");
+          return 0;
+        });
+  }
+}
+
+static std::atomic<int> Running{0};
+int UpdateChecksRunning() { return Running.load(); }
+
+void StartUpdateCheck(bool Interactive, std::function<void()> Done) {
+  ++Running;
+  std::thread([Interactive, Done = std::move(Done)] {
+    CheckForUpdate(Interactive);
+    --Running;
+    if (Done) QMetaObject::invokeMethod(QCoreApplication::instance(), Done, Qt::QueuedConnection);
+  }).detach();
+}
