@@ -22,6 +22,7 @@
 #include "frame/uMultiIns.h"
 #include "frame/uParams.h"
 #include "frame/uSplash.h"
+#include "frame/uWebUpdate.h"
 #include "lang/uDictionary.h"
 #include "lang/uTranslateForm.h"
 #include "platform/pVersionInfo.h"
@@ -224,6 +225,13 @@ bool CommonInit(bool Light) {
   InstallFormTranslation();
 
   if (GlobalOptionSet(goShowSplashScreenWhenApplicationStarts)) ShowSplashScreen(true);
+  // The quiet check runs beside the start; what it has to say waits for the event loop, which
+  // runs once the main form shows.
+  if (GlobalOptionSet(goAutomaticallyCheckForUpdate) && !WebAddress().empty() &&
+      LocalNow() - LastUpdate >= GlobalParams[goCheckForUpdateDaysPeriod].Num) {
+    LastUpdate = LocalNow();
+    StartUpdateCheck(false, nullptr);
+  }
   return true;
 }
 

@@ -13,6 +13,7 @@
 #include "frame/uCommon.h"
 #include "frame/uMenus.h"
 #include "frame/uParams.h"
+#include "frame/uWebUpdate.h"
 #include "platform/pKeys.h"
 #include "platform/pVersionInfo.h"
 #include "storage/uFiles.h"
@@ -29,7 +30,7 @@ static TCommonMenuActions ProgramActions() {
   actions.Parameters = [] { ShowParameters(); };
   // Not modal: it stays on top while the program goes on.
   actions.About = [](QWidget* Owner) { ShowAbout(Owner, false); };
-  actions.CheckForUpdate = [](std::function<void()> Done) { Done(); };
+  actions.CheckForUpdate = [](std::function<void()> Done) { StartUpdateCheck(true, std::move(Done)); };
   actions.Open = [](const std::string& FileName) { ShellOpen(FileName); };
   return actions;
 }

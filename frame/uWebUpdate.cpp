@@ -29,7 +29,13 @@ TVersion StrToVersion(const std::string& Text) {
   for (int i = 0; i < 4 && pos <= Text.size(); ++i) {
     const std::size_t end = i < 3 ? Text.find('.', pos) : Text.find('+', pos);
     const std::string piece = Text.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
-    parts[i] = std::uint16_t(StrToValI(piece, false, 0, 0, 2147483647, 1, nullptr) & 0xFFFF);
+    int value = 0;
+    try {
+      value = StrToValI(piece, false, 0, 0, 2147483647, 1, nullptr);
+    } catch (const std::exception&) {
+      value = 0;  // a piece that does not read counts as 0
+    }
+    parts[i] = std::uint16_t(value & 0xFFFF);
     if (end == std::string::npos) break;
     pos = end + 1;
   }
