@@ -771,8 +771,7 @@ bool TFile::Publish(const std::string& Target) {
       return true;
     }
     if (out >= 0) unlink(staging.c_str());
-    if (!ErrorRetry(ErrorCodeToStr(static_cast<std::uint32_t>(err)) + "\n" + "During copying file " + "\n" +
-                    FTempFileName + "\n" + "to" + "\n" + target))
+    if (!ErrorRetry(CopyErrorText(static_cast<std::uint32_t>(err), FTempFileName, target)))
       return false;
   }
 }

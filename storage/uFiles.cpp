@@ -17,6 +17,7 @@
 #include <stdexcept>
 
 #include "common/uMsg.h"
+#include "common/uTranslate.h"
 #include "platform/pVersionInfo.h"
 #include "storage/uCharset.h"
 #include "storage/uFile.h"
@@ -536,8 +537,7 @@ bool CopyFileWithRetry(const std::string& Source, const std::string& Dest, bool 
     MakeWritable(Dest);
     int err = CopyFileData(Source, Dest, FailIfExists);
     if (err == 0) return true;
-    if (!ErrorRetry(ErrorCodeToStr(static_cast<std::uint32_t>(err)) + "\n" + "During copying file " + "\n" +
-                    Source + "\n" + "to" + "\n" + Dest))
+    if (!ErrorRetry(CopyErrorText(static_cast<std::uint32_t>(err), Source, Dest)))
       return false;
   }
 }
@@ -737,6 +737,13 @@ bool ReadWholeFile(const std::string& FileName, std::string& Buffer, std::uint8_
 }
 
 }  // namespace
+
+std::string CopyErrorText(std::uint32_t Code, const std::string& Source, const std::string& Dest) {
+  // The pieces are translated on their own: with the names inside, the whole text never
+  // matches the dictionary.
+  return ErrorCodeToStr(Code) + "\n" + Translate("During copying file") + " \n" + Source + "\n" + Translate("to") +
+         "\n" + Dest;
+}
 
 bool ReadBufferFromFile(const std::string& FileName, std::string& Buffer) {
   std::uint8_t charset;

@@ -115,6 +115,9 @@ TDateTimeParts DecodeLocalDateTime(TDateTime Time);
 // --- Whole files -----------------------------------------------------------------------
 
 // The content after any byte-order mark; Charset (a TFileCharset) says which mark it was.
+// The question after a failed copy: the system's reason, then the two names.
+std::string CopyErrorText(std::uint32_t Code, const std::string& Source, const std::string& Dest);
+
 bool ReadBufferFromFile(const std::string& FileName, std::string& Buffer);
 bool ReadBufferFromFile(const std::string& FileName, std::string& Buffer, std::uint8_t& Charset);
 // A file's content after its mark as UTF-8 text: without a mark valid UTF-8 is kept and

@@ -8,6 +8,7 @@
 
 #include "common/uData.h"
 #include "common/uMsg.h"
+#include "common/uTranslate.h"
 #include "expr/uOutputFormat.h"
 #include "platform/pAppEvents.h"
 #include "storage/uFiles.h"
@@ -106,8 +107,9 @@ void RunPass() {
 std::string WatchedFileQuestion(const std::string& FileName, std::int64_t LastWriteNs) {
   const timespec time{time_t(LastWriteNs / 1000000000), long(LastWriteNs % 1000000000)};
   const TDateTime local = FileTimeToDateTime(time);
-  return FileName + "\n" + "has been modified " + DTToStr(0, nsRegional, local) +
-         " outside of the application" + "\n" + "Reload it?";
+  // Translated piece by piece: with the name and the time inside, the whole never matches.
+  return FileName + "\n" + Translate("has been modified") + " " + DTToStr(0, nsRegional, local) + " " +
+         Translate("outside of the application") + "\n" + Translate("Reload it?");
 }
 
 void WatchFile(const std::string& FileName, TReloadFile OnReload, const void* Owner) {

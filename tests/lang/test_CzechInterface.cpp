@@ -46,6 +46,8 @@
 #include "lang/uTranslateForm.h"
 #include "sound/uSounds.h"
 #include "storage/uFiles.h"
+#include "storage/uWatch.h"
+#include "storage/uFiles.h"
 #include "tests/dialogs/OptionTables.h"
 
 namespace {
@@ -246,6 +248,17 @@ TEST_F(CzechInterface, AFileErrorShowsTheReasonInCzechAndTheFileNameIntact) {
   ExpectComplete();
   EXPECT_EQ(shown, (std::vector<std::string>{"Soubor je zkrácený.\n'" + name + "'", "Soubor není zvuk WAVE.\n'" + name + "'"}));
   DoneMsgDlg();
+}
+
+// Questions that carry names inside their text: the pieces around the names are Czech, the
+// names stay as they are even where they look like dictionary keys.
+TEST_F(CzechInterface, CopyAndChangedFileQuestionsKeepTheirNames) {
+  const std::string a = "/home/máma/to/Reload it?", b = "/home/máma/outside of the application";
+  const std::string copy = CopyErrorText(28, a, b);
+  EXPECT_NE(copy.find("\nPři kopírování souboru \n" + a + "\ndo\n" + b), std::string::npos) << copy;
+  const std::string question = WatchedFileQuestion(a, 1700000000LL * 1000000000LL);
+  EXPECT_EQ(question.rfind(a + "\nbyl změněn ", 0), 0u) << question;
+  EXPECT_TRUE(question.ends_with(" mimo aplikaci\nNačíst znovu?")) << question;
 }
 
 // The parser's whole message table, and the messages that bad number input really produces, read
