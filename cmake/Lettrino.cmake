@@ -17,12 +17,14 @@ function(lettrino_layer folder)
   target_link_libraries(lettrino_${folder} ${scope} ${L_DEPS})
 endfunction()
 
-# lettrino_test(<name> [SOURCES <files...>] LIBS <libraries...> [LOCK <resource>])
+# lettrino_test(<name> [SOURCES <files...>] LIBS <libraries...> [LOCK <resource>]
+#               [FIXTURES <fixtures...>])
 # A GoogleTest executable; without SOURCES it takes every .cpp of the current folder. Tests of
-# one LOCK never run at the same time (X servers started side by side can race for a display).
+# one LOCK never run at the same time (X servers started side by side can race for a display);
+# FIXTURES names CTest fixtures that run before them.
 # Tests run headless (offscreen Qt, no audio device) with a private HOME and XDG folders.
 function(lettrino_test name)
-  cmake_parse_arguments(T "" "LOCK" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "LOCK" "SOURCES;LIBS;FIXTURES" ${ARGN})
   if(NOT T_SOURCES)
     file(GLOB T_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   endif()
@@ -38,9 +40,15 @@ function(lettrino_test name)
   set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR /usr/bin/env
     QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy HOME=${home} XDG_CONFIG_HOME=${home}/.config
     XDG_STATE_HOME=${home}/.local/state XDG_RUNTIME_DIR=${home}/run)
+  set(properties)
   if(T_LOCK)
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-      PROPERTIES RESOURCE_LOCK ${T_LOCK})
+    list(APPEND properties RESOURCE_LOCK ${T_LOCK})
+  endif()
+  if(T_FIXTURES)
+    list(APPEND properties FIXTURES_REQUIRED "${T_FIXTURES}")
+  endif()
+  if(properties)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
   else()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
   endif()
