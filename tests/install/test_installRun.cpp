@@ -13,7 +13,11 @@ class InstalledRun : public ProgramWindow {
   void SetUp() override {
     root_ = fs::path(LETTRINO_BINARY_DIR) / "testhome" / ("installed-" + std::to_string(getpid()));
     fs::remove_all(root_);
-    fs::create_directories(root_);
+    // A returning user with the splash screen off, as in the other end-to-end tests, so that
+    // nothing covers the board.
+    fs::create_directories(root_ / "config" / "Lettrino");
+    std::ofstream(root_ / "config" / "Lettrino" / "Lettrino.ini")
+        << "\r\n[Global Options]\r\nShowSplashScreenWhenApplicationStarts=0\r\n";
     StartX();
   }
 
@@ -45,9 +49,12 @@ class InstalledRun : public ProgramWindow {
     // The class the desktop entry's StartupWMClass names.
     EXPECT_NE(X("search --class '^" + std::string(VersionInfo::ProductName) + "$'").find(window_), std::string::npos);
 
-    EXPECT_EQ(Stop(), 0);
+    // Ended as a session ends it; a program that hangs fails here instead of holding the suite.
+    kill(program_, SIGTERM);
+    ASSERT_EQ(WaitForEnd(), 0);
     EXPECT_EQ(installed::Snapshot(Tree), before) << "the run wrote into the installed tree";
-    EXPECT_TRUE(fs::exists(root_ / "config" / "Lettrino" / "Lettrino.ini"));
+    EXPECT_NE(ReadAll(root_ / "config" / "Lettrino" / "Lettrino.ini").find("[Statistics]"), std::string::npos)
+        << "the run's options went elsewhere";
   }
 };
 
