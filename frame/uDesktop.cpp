@@ -88,6 +88,19 @@ TDesktopPlaces DesktopPlaces() {
   const std::string data = BaseDir("XDG_DATA_HOME", home, "/.local/share");
   const std::string config = BaseDir("XDG_CONFIG_HOME", home, "/.config");
   places.Applications = data + "applications/";
+  std::string dirs = Env("XDG_DATA_DIRS");
+  if (dirs.empty()) dirs = "/usr/local/share/:/usr/share/";
+  for (std::size_t start = 0; start <= dirs.size();) {
+    std::size_t end = dirs.find(':', start);
+    if (end == std::string::npos) end = dirs.size();
+    std::string dir = dirs.substr(start, end - start);
+    // Relative entries are invalid and ignored, as the base directory specification says.
+    if (!dir.empty() && dir[0] == '/') {
+      CorrectDir(dir);
+      places.SystemApplications.push_back(dir + "applications/");
+    }
+    start = end + 1;
+  }
   places.Autostart = config + "autostart/";
   std::string desktop = UserDesktopDir(config, home);
   if (desktop.empty()) desktop = home + "/Desktop";
@@ -102,7 +115,13 @@ bool QuickLaunchAvailable(std::string* Reason) {
   return !Places.GSettings.empty();
 }
 
-std::string DesktopFileId() { return InternalName() + ".desktop"; }
+std::string DesktopFileId() { return std::string(VersionInfo::AppId) + ".desktop"; }
+
+std::string PackagedMenuEntry() {
+  for (const std::string& folder : Places.SystemApplications)
+    if (FileExists(folder + DesktopFileId())) return folder + DesktopFileId();
+  return {};
+}
 
 // A value of the "string" type: backslash and the control characters escaped.
 static std::string EscapeString(const std::string& Text) {
@@ -226,16 +245,18 @@ bool UpdateShortcut(int Kind, int Action) {
   const std::string folder = Kind == skStartMenu ? Places.Applications : Kind == skDesktop ? Places.Desktop : "";
   if (folder.empty()) return false;
   const std::string file = folder + id;
+  const bool packaged = Kind == skStartMenu && !PackagedMenuEntry().empty();
   switch (Action) {
-    case saTest: return FileExists(file);
+    case saTest: return packaged || FileExists(file);
     case saCreate: {
+      if (packaged) return true;
       // A launcher on the desktop must be executable, and GNOME asks for it to be trusted.
       const bool desktop = Kind == skDesktop;
       if (!WriteEntry(folder, "", !desktop, desktop ? 0755 : 0644)) return false;
       if (desktop && FileExists("/usr/bin/gio")) RunProgram("/usr/bin/gio", {"set", QString::fromStdString(file), "metadata::trusted", "true"}, nullptr);
       return true;
     }
-    case saDelete: return !FileExists(file) || DeleteFileLogged(file);
+    case saDelete: return (!FileExists(file) || DeleteFileLogged(file)) && !packaged;
   }
   return false;
 }

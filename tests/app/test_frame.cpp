@@ -1,8 +1,13 @@
 // The frame around the board with the real program: the splash screen, the run statistics, the
 // first run's menu entry and the desktop's state read back at start.
+#include "platform/pVersionInfo.h"
 #include "tests/app/ProgramWindow.h"
 
 namespace {
+
+// The entries are named by the application id, as the installed package names its own.
+const std::string MenuEntryName = std::string(VersionInfo::AppId) + ".desktop";
+
 
 class Frame : public ProgramWindow {
  protected:
@@ -92,7 +97,7 @@ TEST_F(Frame, TheFirstRunCreatesTheMenuEntry) {
   ASSERT_NO_FATAL_FAILURE(Start());
   window_ = WindowNamed("Lettrino");
   ASSERT_FALSE(window_.empty());
-  const fs::path entry = root_ / ".local" / "share" / "applications" / "Lettrino.desktop";
+  const fs::path entry = root_ / ".local" / "share" / "applications" / MenuEntryName;
   ASSERT_TRUE(WaitFor([&] { return fs::exists(entry); })) << "no menu entry";
   const std::string text = ReadAll(entry);
   EXPECT_NE(text.find("\nExec=" + (root_ / "prog" / "lettrino").string() + "\n"), std::string::npos) << text;
@@ -117,7 +122,7 @@ TEST_F(Frame, TheDesktopsStateWinsOverTheFile) {
   std::ofstream(Options(), std::ios::app) << "StartMenuIcon=1\r\nDesktopIcon=1\r\nRunAfterStartUp=0\r\n";
   fs::create_directories(root_ / "Desktop");
   fs::create_directories(root_ / "config" / "autostart");
-  std::ofstream(root_ / "config" / "autostart" / "Lettrino.desktop") << "[Desktop Entry]\n";
+  std::ofstream(root_ / "config" / "autostart" / MenuEntryName) << "[Desktop Entry]\n";
   ASSERT_NO_FATAL_FAILURE(Start());
   // The desktop is asked once the board is on the screen.
   ASSERT_TRUE(WaitFor([&] { return !X("search --onlyvisible --pid " + std::to_string(program_)).empty(); }));
@@ -126,5 +131,5 @@ TEST_F(Frame, TheDesktopsStateWinsOverTheFile) {
   EXPECT_EQ(Value("StartMenuIcon"), "0");    // not a first run, and nobody made the entry
   EXPECT_EQ(Value("DesktopIcon"), "0");      // deleted by hand, say
   EXPECT_EQ(Value("RunAfterStartUp"), "-1");
-  EXPECT_EQ(ReadAll(root_ / "config" / "autostart" / "Lettrino.desktop"), "[Desktop Entry]\n");
+  EXPECT_EQ(ReadAll(root_ / "config" / "autostart" / MenuEntryName), "[Desktop Entry]\n");
 }

@@ -123,7 +123,7 @@ TEST(DesktopEntry, ValidForDesktopFileValidate) {
 }
 
 TEST_F(DesktopEntries, MenuEntryIsCreatedTestedAndDeleted) {
-  const fs::path file = fs::path(Places.Applications) / "Lettrino.desktop";
+  const fs::path file = fs::path(Places.Applications) / DesktopFileId();
   EXPECT_FALSE(UpdateShortcut(skStartMenu, saTest));
   EXPECT_TRUE(UpdateShortcut(skStartMenu, saDelete));  // nothing to delete is no failure
   ASSERT_TRUE(UpdateShortcut(skStartMenu, saCreate));
@@ -143,7 +143,7 @@ TEST_F(DesktopEntries, TheDesktopLauncherNeedsADesktopFolderAndIsExecutable) {
   Places.Desktop = Home() + "/Desktop/";
   fs::create_directories(Places.Desktop);
   ASSERT_TRUE(UpdateShortcut(skDesktop, saCreate));
-  const fs::path file = fs::path(Places.Desktop) / "Lettrino.desktop";
+  const fs::path file = fs::path(Places.Desktop) / DesktopFileId();
   EXPECT_TRUE(UpdateShortcut(skDesktop, saTest));
   EXPECT_EQ((fs::status(file).permissions() & fs::perms::owner_exec), fs::perms::owner_exec);
   EXPECT_EQ(Read(file), DesktopEntryText(Program(), "", Icon(), "Audio-visual alphabet book for small children"));
@@ -155,7 +155,7 @@ TEST_F(DesktopEntries, TheDesktopLauncherNeedsADesktopFolderAndIsExecutable) {
 TEST_F(DesktopEntries, StartAfterLogInAddsMinimized) {
   EXPECT_FALSE(RunAfterStartup(0, ""));
   ASSERT_TRUE(RunAfterStartup(1, ""));
-  const fs::path file = fs::path(Places.Autostart) / "Lettrino.desktop";
+  const fs::path file = fs::path(Places.Autostart) / DesktopFileId();
   EXPECT_TRUE(RunAfterStartup(0, ""));
   EXPECT_EQ(Read(file), DesktopEntryText(Program(), "-Minimized", Icon(), "Audio-visual alphabet book for small children"));
   EXPECT_NE(Read(file).find("Exec=\"" + Program() + "\" -Minimized\n"), std::string::npos);
@@ -175,12 +175,12 @@ TEST_F(DesktopEntries, APlaceThatCannotBeWrittenLosesNothing) {
   EXPECT_EQ(Read(Home() + "/blocker"), "a file of the user");
   // A folder where the entry's file belongs is not deleted.
   Places.Applications = Home() + "/apps/";
-  fs::create_directories(Places.Applications + "Lettrino.desktop");
-  std::ofstream(Places.Applications + "Lettrino.desktop/keep") << "x";
+  fs::create_directories(Places.Applications + DesktopFileId());
+  std::ofstream(Places.Applications + DesktopFileId() + "/keep") << "x";
   EXPECT_FALSE(UpdateShortcut(skStartMenu, saTest));
   UpdateShortcut(skStartMenu, saCreate);
   UpdateShortcut(skStartMenu, saDelete);
-  EXPECT_TRUE(fs::exists(Places.Applications + "Lettrino.desktop/keep"));
+  EXPECT_TRUE(fs::exists(Places.Applications + DesktopFileId() + "/keep"));
 }
 
 TEST_F(DesktopEntries, PlacesComeFromTheEnvironmentAndTheUserDirs) {
@@ -217,6 +217,54 @@ TEST_F(DesktopEntries, PlacesComeFromTheEnvironmentAndTheUserDirs) {
   EXPECT_FALSE(UpdateShortcut(skQuickLaunch, saCreate));
 }
 
+// An installed package's entry of the same id is the program's menu entry: the option finds it,
+// no second entry is written beside it, and deleting cannot take it away.
+TEST_F(DesktopEntries, ThePackagesMenuEntryIsNeverWrittenTwice) {
+  const fs::path system = fs::path(Home()) / "usr-share" / "applications";
+  fs::create_directories(system);
+  std::ofstream(system / DesktopFileId()) << "[Desktop Entry]\n";
+  Places.SystemApplications = {Home() + "/no-such/applications/", system.string() + "/"};
+  EXPECT_EQ(PackagedMenuEntry(), (system / DesktopFileId()).string());
+  const fs::path user = fs::path(Places.Applications) / DesktopFileId();
+  EXPECT_TRUE(UpdateShortcut(skStartMenu, saTest));
+  EXPECT_TRUE(UpdateShortcut(skStartMenu, saCreate));
+  EXPECT_FALSE(fs::exists(user));
+  // An entry the user had before the package came goes; the package's stays and still counts.
+  fs::create_directories(user.parent_path());
+  std::ofstream(user) << "[Desktop Entry]\n";
+  EXPECT_FALSE(UpdateShortcut(skStartMenu, saDelete));
+  EXPECT_FALSE(fs::exists(user));
+  EXPECT_TRUE(fs::exists(system / DesktopFileId()));
+  EXPECT_TRUE(UpdateShortcut(skStartMenu, saTest));
+  // Without the package the user's own entry is made again.
+  fs::remove(system / DesktopFileId());
+  EXPECT_FALSE(UpdateShortcut(skStartMenu, saTest));
+  ASSERT_TRUE(UpdateShortcut(skStartMenu, saCreate));
+  EXPECT_TRUE(fs::exists(user));
+}
+
+TEST_F(DesktopEntries, SystemMenuFoldersComeFromXdgDataDirs) {
+  struct Case {
+    const char* value;  // nullptr: not set
+    std::vector<std::string> folders;
+  } cases[] = {
+      {nullptr, {"/usr/local/share/applications/", "/usr/share/applications/"}},
+      {"", {"/usr/local/share/applications/", "/usr/share/applications/"}},
+      {"/opt/a:/b/", {"/opt/a/applications/", "/b/applications/"}},
+      {"relative:/c::/d", {"/c/applications/", "/d/applications/"}},
+  };
+  for (const Case& c : cases) {
+    TPathsSource source = SystemPathsSource();
+    std::erase_if(source.Environment, [](const TStringPair& p) {
+      return p.Name == "HOME" || p.Name.rfind("XDG_", 0) == 0 || p.Name == "DBUS_SESSION_BUS_ADDRESS";
+    });
+    source.Environment.push_back({"HOME", Home()});
+    if (c.value != nullptr) source.Environment.push_back({"XDG_DATA_DIRS", c.value});
+    InitPathsFrom(source);
+    EXPECT_EQ(DesktopPlaces().SystemApplications, c.folders) << (c.value ? c.value : "unset");
+  }
+}
+
 TEST(Favourites, ReadAndWrittenAsGSettingsShowsThem) {
   struct Case {
     std::string value;
@@ -242,12 +290,12 @@ TEST_F(DesktopEntries, QuickLaunchIsAFavouriteBesideTheOthers) {
   EXPECT_TRUE(QuickLaunchAvailable());
   EXPECT_FALSE(UpdateShortcut(skQuickLaunch, saTest));
   ASSERT_TRUE(UpdateShortcut(skQuickLaunch, saCreate));
-  EXPECT_EQ(Read(Home() + "/favourites"), "['firefox.desktop', 'Lettrino.desktop']\n");
+  EXPECT_EQ(Read(Home() + "/favourites"), "['firefox.desktop', '" + DesktopFileId() + "']\n");
   // A favourite needs the menu entry it names.
   EXPECT_TRUE(UpdateShortcut(skStartMenu, saTest));
   EXPECT_TRUE(UpdateShortcut(skQuickLaunch, saTest));
   ASSERT_TRUE(UpdateShortcut(skQuickLaunch, saCreate));
-  EXPECT_EQ(Read(Home() + "/favourites"), "['firefox.desktop', 'Lettrino.desktop']\n");
+  EXPECT_EQ(Read(Home() + "/favourites"), "['firefox.desktop', '" + DesktopFileId() + "']\n");
   ASSERT_TRUE(UpdateShortcut(skQuickLaunch, saDelete));
   EXPECT_EQ(Read(Home() + "/favourites"), "['firefox.desktop']\n");
   EXPECT_FALSE(UpdateShortcut(skQuickLaunch, saTest));
