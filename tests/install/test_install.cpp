@@ -171,8 +171,8 @@ TEST_F(Package, FieldsAndDependsDerivedFromTheLinkedLibraries) {
   EXPECT_FALSE(Field("Description").empty());
   EXPECT_GT(std::stoi("0" + Field("Installed-Size")), 1000);
 
-  // Each library the binary links to, with the version its symbols need; and the platform
-  // plugins that Qt loads at run time.
+  // Each library the binary links to, with the version its symbols need; and what is loaded at
+  // run time: Qt's platform plugins and the sound library.
   const std::string depends = Field("Depends");
   for (const char* package : {"libqt6core6 (>=", "libqt6gui6 (>=", "libqt6widgets6 (>=", "libqt6network6 (>=",
                               "libsdl2-2.0-0 (>=", "libpng16-16 (>=", "libjpeg62-turbo (>=", "libgif7 (>=",
