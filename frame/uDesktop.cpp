@@ -94,7 +94,7 @@ TDesktopPlaces DesktopPlaces() {
     std::size_t end = dirs.find(':', start);
     if (end == std::string::npos) end = dirs.size();
     std::string dir = dirs.substr(start, end - start);
-    // Relative entries are invalid and ignored, as the base directory specification says.
+    // Relative entries are invalid under the XDG base-directory rules and are ignored.
     if (!dir.empty() && dir[0] == '/') {
       CorrectDir(dir);
       places.SystemApplications.push_back(dir + "applications/");
