@@ -16,6 +16,8 @@
 #include "storage/uWatch.h"
 
 int main(int argc, char** argv) {
+  // A session that ends while we start still gets a clean end.
+  CatchTerminationSignals();
   // Pictures and boards are blocks of a megabyte and more, decoded through temporaries of the
   // same size: a fixed threshold keeps every such block in its own mapping, so a freed one goes
   // back to the system instead of leaving a hole in the heap.
@@ -41,7 +43,7 @@ int main(int argc, char** argv) {
   }
   auto* fMain = new TfMain;
   CommonAfterMainForm(fMain);
-  const int result = ExitRequested() ? 0 : app.exec();
+  const int result = ExitRequested() ? 0 : RunMainLoop();
   CommonDone();
 
   DoneWatchedFiles();

@@ -2,5 +2,15 @@
 // window, so a session logout or Ctrl+C still saves the options and closes the log.
 #pragma once
 
-// Needs a QCoreApplication; call once after creating it.
+// Catches the signals from here on; no Qt needed, so a signal during the start-up is kept
+// instead of killing the process. Call first thing in main.
+void CatchTerminationSignals();
+// Needs a QCoreApplication; call once after creating it. A caught signal ends every running
+// event loop, nested ones (a modal dialog) included.
 void QuitOnTerminationSignals();
+// A signal was caught.
+bool TerminationRequested();
+// The application's main loop, unless a signal came first: one handled before the loop runs (a
+// dialog or the splash processing events) had no loop to end. Returns the loop's exit code, 0
+// when it did not run.
+int RunMainLoop();

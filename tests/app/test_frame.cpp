@@ -133,3 +133,50 @@ TEST_F(Frame, TheDesktopsStateWinsOverTheFile) {
   EXPECT_EQ(Value("RunAfterStartUp"), "-1");
   EXPECT_EQ(ReadAll(root_ / "config" / "autostart" / MenuEntryName), "[Desktop Entry]\n");
 }
+
+// A session that ends while the start-up still shows something ends the program as a close of
+// its window would: exit code 0, the options saved, the log closed. The splash and the first
+// run's options dialog over it; a message over the splash, whose loop runs before the main one.
+TEST_F(Frame, ATerminationSignalEndsTheProgramWhateverTheStartShows) {
+  struct TCase {
+    const char* what;
+    bool firstRun, noLetterTable;
+    std::string window;  // its name; empty: the splash, by its size
+  };
+  const TCase cases[] = {
+      {"the splash", false, false, ""},
+      {"the first run's options over the splash", true, false, "Global Options"},
+      {"a message over the splash", false, true, "Error"},
+  };
+  const auto splashWindow = [this] {
+    std::string found;
+    WaitFor([&] {
+      for (const std::string& w : VisibleWindows())
+        if (X("getwindowgeometry " + w).find("Geometry: 512x384") != std::string::npos) return found = w, true;
+      return false;
+    });
+    return found;
+  };
+  const fs::path letters = root_ / "prog" / "Data" / "LetterWords.csv";
+  const std::string table = ReadAll(letters);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(root_ / "config");
+    if (!c.firstRun) {
+      fs::create_directories(Options().parent_path());
+      std::ofstream(Options()) << "\r\n[Global Options]\r\nShowSplashScreenWhenApplicationStarts=1\r\n";
+    }
+    if (c.noLetterTable) fs::remove(letters);
+    else std::ofstream(letters) << table;
+    program_ = Spawn({(root_ / "prog" / "lettrino").string()}, Environment());
+    ASSERT_GT(program_, 0);
+    ASSERT_FALSE((c.window.empty() ? splashWindow() : WindowNamed(c.window)).empty()) << Windows();
+    kill(program_, SIGTERM);
+    int status = -1;
+    ASSERT_TRUE(WaitFor([&] { return waitpid(program_, &status, WNOHANG) == program_; }, 10s)) << "still running";
+    program_ = -1;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_NE(Log().find("\tI\tFinished"), std::string::npos) << Log();
+    EXPECT_EQ(Value("RunCount"), "1");
+  }
+}
