@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QStyle>
 #include <cstdio>
 
 #include "common/uTranslate.h"
@@ -89,9 +90,14 @@ TfSounds::TfSounds(QWidget* Parent) : TDForm("fSounds", Parent) {
   SetDefault1 = item("SetDefault1", "Set Default", saSetDefault);
   SetBeep1 = item("SetBeep1", "Set Beep", saSetBeep);
 
+  // The file name takes what the other columns leave of the list less its vertical bar, which
+  // shows as soon as the sounds outnumber the rows: with the bar's width counted in, the columns
+  // need no horizontal bar that would hide the last row.
+  LayoutButtons();
+  const int scrollBar = DViewSounds->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, DViewSounds);
   DViewSounds->AddColumn("Event", 114);
   DViewSounds->AddColumn("Enabled", 56);
-  DViewSounds->AddColumn("File Name", std::max(3, 458 - 16 - 234));
+  DViewSounds->AddColumn("File Name", std::max(3, DViewSounds->width() - scrollBar - 234));
   DViewSounds->AddColumn("Length", 64);
   DViewSounds->OnGetData = [](TDView* Sender, std::string& Data, int Col, int Row, const TRect& Rect) {
     if (Row < 0 || std::size_t(Row) >= SoundCopies.size() || std::size_t(Row) >= SoundList.size()) return;

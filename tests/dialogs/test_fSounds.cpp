@@ -240,6 +240,28 @@ TEST_F(SoundsDialogTest, ColumnSettingsAndPlacementAreKept) {
   });
 }
 
+// The file name column takes what the other three leave of the list beside its vertical bar:
+// with few sounds and with more than the list shows, all four columns fit and no horizontal bar
+// hides a row.
+TEST_F(SoundsDialogTest, TheColumnsFitTheListBesideItsScrollBar) {
+  for (const int extra : {0, 40}) {
+    std::vector<std::string> names;
+    for (int i = 0; i < extra; ++i) names.push_back("Extra" + std::to_string(i));
+    RegisterSounds(names, false);
+    WithDialog([&](TfSounds& D) {
+      TDView& view = *D.DViewSounds;
+      view.FillBitmap();
+      EXPECT_EQ(view.VScrollBar(), extra > 0) << extra;
+      EXPECT_FALSE(view.HScrollBar()) << extra;
+      int columns = 0;
+      for (int c = 0; c < view.ColumnCount(); ++c) columns += view.Column(c).RealWidth;
+      EXPECT_LE(columns, view.width() - view.ScrollBarWidth()) << extra;
+      EXPECT_GT(view.Column(2).RealWidth, 100) << extra;
+      D.ButtonCancelClick();
+    });
+  }
+}
+
 TEST_F(SoundsDialogTest, PreviewOfSeveralRowsPlaysEachInRowOrderSoOnlyTheLastIsHeard) {
   TDiskCapture capture;
   TSoundDeviceFormat device;
