@@ -15,6 +15,7 @@
 
 #include "common/uLogger.h"
 #include "common/uMsg.h"
+#include "common/uTranslate.h"
 #include "expr/uInputFormat.h"
 #include "frame/uCommonMenu.h"
 #include "frame/uMenus.h"
@@ -67,11 +68,19 @@ TDownload DownloadText(const std::string& Address) {
     }
   });
   // A server that trickles bytes resets the transfer time-out; the whole check has a limit too.
-  QTimer::singleShot(3 * UpdateTimeoutMs, &loop, [reply] { reply->abort(); });
+  bool overall = false;
+  QTimer::singleShot(3 * UpdateTimeoutMs, &loop, [reply, &overall] {
+    overall = true;
+    reply->abort();
+  });
   if (!reply->isFinished()) loop.exec();
   const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
   if (tooLarge) {
     result.Error = "The reply is too long";
+  } else if (reply->error() == QNetworkReply::OperationCanceledError) {
+    // Only the time-outs cancel: Qt's own text for it ("Operation canceled") says nothing.
+    result.TimedOutSeconds = ((overall ? 3 : 1) * UpdateTimeoutMs + 999) / 1000;
+    result.Error = TimeoutText(result.TimedOutSeconds);
   } else if (reply->error() == QNetworkReply::HostNotFoundError) {
     result.NoNetwork = true;
     result.Error = reply->errorString().toStdString();
@@ -103,6 +112,46 @@ static std::string Trimmed(const std::string& Text) {
   return Text.substr(first, Text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
+static const char* const CannotReceiveText = "%1, can not receive project version from %2!";
+
+// The versions stand in the texts as they are, without the quotes of message arguments; what is
+// put in is not scanned again (a version text from the web may hold "%1").
+static std::string Filled(const std::string& Text, const TArgs& Args) {
+  std::string result;
+  for (std::size_t i = 0; i < Text.size(); ++i) {
+    const std::size_t n = i + 1 < Text.size() ? std::size_t(Text[i + 1] - '0') : 0;
+    if (Text[i] == '%' && n >= 1 && n <= Args.size() && n <= 9) {
+      result += Args[n - 1];
+      ++i;
+    } else {
+      result += Text[i];
+    }
+  }
+  return result;
+}
+
+std::string UpdateReportText(TUpdateReport Report, const std::string& Own, const std::string& Web, bool Translated) {
+  static const char* const Texts[] = {
+      "You are using newer version %1 that version %2 on the web!",
+      "New version %2 is available. Your version is %1. Do you want to download it?",
+      "You are using the latest version %1."};
+  const std::string text = Texts[Report];
+  return Filled(Translated ? Translate(text) : text, {Own, Web});
+}
+
+std::string TimeoutText(int Seconds, bool Translated) {
+  const std::string text = "The server did not answer in time (%1)";
+  const std::string count =
+      std::to_string(Seconds) + " " + (Translated ? TranslateCount(Seconds, "second", "seconds") : Seconds == 1 ? "second" : "seconds");
+  return Filled(Translated ? Translate(text) : text, {count});
+}
+
+// The log gets the English text, the dialog its translation.
+static void Report(TMessageLevel Level, TUpdateReport Report, const std::string& Own, const std::string& Web) {
+  MainLogAdd(UpdateReportText(Report, Own, Web, false), Level);
+  MsgDlg(UpdateReportText(Report, Own, Web, true), {}, Level, {mbOK});
+}
+
 std::string GetWebVersion(const std::string& BaseAddress) {
   const std::string address = BaseAddress + "version.txt";
   const TDownload download = DownloadText(address);
@@ -114,7 +163,12 @@ std::string GetWebVersion(const std::string& BaseAddress) {
     });
   } else {
     OnMain<int>([&] {
-      ErrorMsg("%1, can not receive project version from %2!", {Trimmed(download.Error), address});
+      // The reason is shown in the user's language and logged as it came.
+      const std::string reason = Trimmed(download.Error);
+      const std::string shown = download.TimedOutSeconds > 0 ? TimeoutText(download.TimedOutSeconds, true)
+                                                              : Translate(reason);
+      MainLogAdd(ReplaceArgs(CannotReceiveText, {reason, address}), mlError);
+      MsgDlg(CannotReceiveText, {shown, address}, mlError, {mbOK});
       return 0;
     });
   }
@@ -131,15 +185,13 @@ void CheckForUpdate(bool Interactive) {
   switch (CompareVersions(web, own)) {
     case -1:
       OnMain<int>([&] {
-        Warning("You are using newer version " + own + " that version " + web + " on the web!");
+        Report(mlWarning, urNewerHere, own, web);
         return 0;
       });
       break;
     case 1: {
       const TDlgBtn answer = OnMain<TDlgBtn>([&] {
-        return AskQuestion("New version " + web + " is available. Your version is " + own +
-                               ". Do you want to download it?",
-                           {mbYes, mbNo});
+        return AskQuestion(UpdateReportText(urNewerOnWeb, own, web, true), {mbYes, mbNo});
       });
       if (answer == mbYes) OnMain<int>([&] {
           CommonMenuActions().Open(base + VersionInfo::InternalName + ".zip");
@@ -150,7 +202,7 @@ void CheckForUpdate(bool Interactive) {
     default:
       if (Interactive)
         OnMain<int>([&] {
-          Information("You are using the latest version " + own + ".");
+          Report(mlInformation, urLatest, own, web);
           return 0;
         });
   }

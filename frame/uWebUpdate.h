@@ -21,6 +21,7 @@ int CompareVersions(const std::string& Web, const std::string& Own);
 struct TDownload {
   bool Ok = false;
   bool NoNetwork = false;  // the host name has no address
+  int TimedOutSeconds = 0;  // no answer within this time
   std::string Text;
   std::string Error;
 };
@@ -29,6 +30,12 @@ struct TDownload {
 TDownload DownloadText(const std::string& Address);
 extern int UpdateTimeoutMs;
 constexpr std::int64_t MaxVersionBytes = 65536;
+
+// The texts of the check's reports with the versions filled in, in English or translated.
+enum TUpdateReport { urNewerHere, urNewerOnWeb, urLatest };
+std::string UpdateReportText(TUpdateReport Report, const std::string& Own, const std::string& Web, bool Translated);
+// The reason given when the server kept silent for Seconds.
+std::string TimeoutText(int Seconds, bool Translated = false);
 
 // The content of BaseAddress + "version.txt", or "?" after a report of why not.
 std::string GetWebVersion(const std::string& BaseAddress);

@@ -110,6 +110,8 @@ TEST_F(UpdateCheck, EveryReplyGivesItsReport) {
       {own + "\r\n", true, "You are using the latest version " + own + ".", mlInformation},
       {"0.0.0.1", false, "You are using newer version " + own + " that version 0.0.0.1 on the web!", mlWarning},
       {"garbage", false, "You are using newer version " + own + " that version garbage on the web!", mlWarning},
+      // The web's text is put in as it stands and not read for placeholders again.
+      {"0.0.0.1%1", false, "You are using newer version " + own + " that version 0.0.0.1%1 on the web!", mlWarning},
       {"?", true, "", mlNone},
   };
   for (const Case& c : cases) {
@@ -124,6 +126,12 @@ TEST_F(UpdateCheck, EveryReplyGivesItsReport) {
     } else {
       ASSERT_EQ(dialog_.shown.size(), 1u) << c.body;
       EXPECT_EQ(dialog_.shown[0].text, c.report);
+      EXPECT_EQ(dialog_.shown[0].level, c.level) << c.body;
+      // Reports are logged as shown; the question is not logged.
+      if (c.level != mlConfirmation) {
+        ASSERT_FALSE(log_.lines.empty()) << c.body;
+        EXPECT_EQ(log_.lines.back(), std::make_pair(c.report, c.level));
+      }
     }
   }
 }
@@ -167,6 +175,12 @@ TEST_F(UpdateCheck, BadServersEndInAnErrorNeverAHang) {
     EXPECT_EQ(dialog_.shown[0].text, "%1, can not receive project version from %2!") << c.what;
     ASSERT_EQ(dialog_.shown[0].args.size(), 2u);
     EXPECT_EQ(dialog_.shown[0].args[1], server.Base() + "version.txt");
+    // Silence is named as such, with the time waited (1.5 s, whole seconds up).
+    if (std::string(c.what) == "never answers") {
+      EXPECT_EQ(dialog_.shown[0].args[0], "The server did not answer in time (2 seconds)");
+    } else if (std::string(c.what) == "ten megabytes") {
+      EXPECT_EQ(dialog_.shown[0].args[0], "The reply is too long");
+    }
   }
 }
 

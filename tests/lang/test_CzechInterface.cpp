@@ -43,6 +43,7 @@
 #include "game/uMain.h"
 #include "graphics/uText.h"
 #include "lang/uDictionary.h"
+#include "frame/uWebUpdate.h"
 #include "lang/uTranslateForm.h"
 #include "sound/uSounds.h"
 #include "storage/uFiles.h"
@@ -384,6 +385,22 @@ TEST_F(CzechInterface, CountedWordsTakeTheirCzechForms) {
   };
   for (const Duration& d : durations)
     EXPECT_EQ(MsToStr(4, 0, false, (d.years * 365 + d.weeks * 7 + d.days) * Day, nsProgram), d.expected);
+  ExpectComplete();
+}
+
+// The update check's reports: the versions stand where Czech puts them, the time waited is
+// counted in its Czech form.
+TEST_F(CzechInterface, TheUpdateCheckReports) {
+  EXPECT_EQ(UpdateReportText(urNewerHere, "1.2.0.0", "1.1", true), "Používáte novější verzi 1.2.0.0, než je verze 1.1 na webu!");
+  EXPECT_EQ(UpdateReportText(urNewerOnWeb, "1.2.0.0", "1.3", true),
+            "Je k dispozici nová verze 1.3. Vaše verze je 1.2.0.0. Chcete ji stáhnout?");
+  EXPECT_EQ(UpdateReportText(urLatest, "1.2.0.0", "1.2", true), "Používáte nejnovější verzi 1.2.0.0.");
+  const std::pair<int, const char*> waits[] = {{1, "(1 sekunda)"}, {3, "(3 sekundy)"}, {15, "(15 sekund)"}};
+  for (const auto& [seconds, counted] : waits)
+    EXPECT_EQ(TimeoutText(seconds, true), std::string("Server neodpověděl včas ") + counted);
+  for (const char* text : {"No internet connection available!", "%1, can not receive project version from %2!",
+                           "The reply is too long"})
+    Check(text);
   ExpectComplete();
 }
 
