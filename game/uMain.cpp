@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include "dialogs/uSysInfo.h"
 #include "platform/pKeys.h"
 #include "sound/uSounds.h"
 #include "storage/uRWFile.h"
@@ -55,9 +56,17 @@ void TfMain::FormCreate() {
   const std::vector<std::string> names = FWords.SoundNames();
   RegisterSounds(names, false);
   if (MainIni != nullptr) MainIni->RegisterRW(RWMethod<&TfMain::RWOptions>(this));
+  // The memory status dialog asks the cache's owner for its size.
+  PictureCacheBytes = [this] {
+    std::int64_t bytes = 0;
+    for (const auto& p : FPictures)
+      if (p) bytes += std::int64_t(p->ByteX()) * p->Height();
+    return bytes;
+  };
 }
 
 void TfMain::FormDestroy() {
+  PictureCacheBytes = nullptr;
   if (MainIni != nullptr) MainIni->UnregisterRW(RWMethod<&TfMain::RWOptions>(this));
   FreePictures();
 }
