@@ -60,7 +60,10 @@ static void FitCaptionHeight(const std::string& Text, TCanvas& Canvas, const TRe
   Canvas.Font.Height = -n;
 }
 
-static void LoadPicture(TDBitmap& Picture, const std::string& Word, const TDBitmap& Board) {
+// Loads and scales as the board wants it; Source, when given, receives the picture as decoded
+// whenever scaling changed it (else it is left empty).
+static void LoadScaled(TDBitmap& Picture, TDBitmap* Source, const std::string& Word, const TDBitmap& Board) {
+  Picture.FreeImage();
   for (std::string_view ext : TextureExtensions) {
     const std::string file = PictureFileName(Word, ext);
     if (!FileExists(file)) continue;
@@ -68,22 +71,178 @@ static void LoadPicture(TDBitmap& Picture, const std::string& Word, const TDBitm
     int w2 = Picture.Width() * 2, h2 = Picture.Height() * 2;
     FitByHalving(w2, h2, (3 * Board.Width()) / 4, (3 * Board.Height()) / 4);
     // At its own size the area average is the picture itself.
-    if (w2 != Picture.Width() || h2 != Picture.Height()) Picture.Resize(w2, h2, nullptr, nullptr);
+    if (w2 != Picture.Width() || h2 != Picture.Height()) {
+      if (Source != nullptr) Source->CopyFrom(&Picture);
+      Picture.Resize(w2, h2, nullptr, nullptr);
+    }
     return;
   }
 }
 
-const TDBitmap& BoardPicture(TPictureCache& Pictures, unsigned char C, const TLetterTable& Words,
-                             const TDBitmap& Board) {
-  std::unique_ptr<TDBitmap>& slot = Pictures[C - FirstTableChar];
+void LoadBoardPicture(TDBitmap& Picture, const std::string& Word, const TDBitmap& Board) {
+  LoadScaled(Picture, nullptr, Word, Board);
+}
+
+// --- The compact picture ----------------------------------------------------------------------
+
+// K when Picture is Source with every pixel repeated 2^K times each way (K >= 1), else 0.
+static int EnlargementShift(const TDBitmap& Picture, const TDBitmap& Source) {
+  if (Source.Empty()) return 0;
+  int k = 1;
+  while (k < 16 && (Source.Width() << k) < Picture.Width()) ++k;
+  if ((Source.Width() << k) != Picture.Width() || (Source.Height() << k) != Picture.Height()) return 0;
+  for (int y = 0; y < Picture.Height(); ++y) {
+    const std::uint32_t* p = Picture.ScanLine(y);
+    const std::uint32_t* s = Source.ScanLine(y >> k);
+    for (int x = 0; x < Picture.Width(); ++x)
+      if (p[x] != s[x >> k]) return 0;
+  }
+  return k;
+}
+
+void TBoardPicture::Assign(const TDBitmap& Picture, const TDBitmap* Source, const TDBitmap& Board) {
+  FWidth = Picture.Width();
+  FHeight = Picture.Height();
+  FScale = 1;
+  FFourth = 0;
+  FRowSpans.clear();
+  FSpans.clear();
+  FColors.clear();
+  FWhole.reset();
+  if (Empty()) {
+    FWidth = FHeight = 0;
+    return;
+  }
+  // Bmp leaves the pixels whose colour bytes are the transparent colour as seen by the board.
+  const bool transparent = Picture.FTransparent;
+  const std::uint32_t T = transparent ? Board.ColorToPixel(Picture.FTransparentColor) : 0;
+  const auto drawn = [&](std::uint32_t P) { return !transparent || (P & 0x00FFFFFFu) != T; };
+
+  // Three bytes a pixel only when the fourth is the same in every pixel drawn.
+  bool first = true, varies = false;
+  for (int y = 0; y < FHeight && !varies; ++y) {
+    const std::uint32_t* row = Picture.ScanLine(y);
+    for (int x = 0; x < FWidth; ++x) {
+      if (!drawn(row[x])) continue;
+      if (first) FFourth = row[x] & 0xFF000000u, first = false;
+      else if ((row[x] & 0xFF000000u) != FFourth) { varies = true; break; }
+    }
+  }
+  if (varies) {
+    FWhole = std::make_unique<TDBitmap>();
+    FWhole->CopyFrom(&Picture);
+    return;
+  }
+
+  const TDBitmap* stored = &Picture;
+  if (Source != nullptr) {
+    if (const int k = EnlargementShift(Picture, *Source); k > 0) {
+      stored = Source;
+      FScale = 1 << k;
+    }
+  }
+  // Two passes, so every block is allocated once at its final size.
+  const int W = stored->Width(), H = stored->Height();
+  std::size_t spans = 0, pixels = 0;
+  for (int y = 0; y < H; ++y) {
+    const std::uint32_t* row = stored->ScanLine(y);
+    for (int x = 0; x < W;) {
+      if (!drawn(row[x])) { ++x; continue; }
+      const int start = x;
+      while (x < W && drawn(row[x])) ++x;
+      ++spans;
+      pixels += std::size_t(x - start);
+    }
+  }
+  FRowSpans.reserve(std::size_t(H) + 1);
+  FSpans.reserve(spans);
+  FColors.reserve(pixels * 3);
+  for (int y = 0; y < H; ++y) {
+    FRowSpans.push_back(std::uint32_t(FSpans.size()));
+    const std::uint32_t* row = stored->ScanLine(y);
+    for (int x = 0; x < W;) {
+      if (!drawn(row[x])) { ++x; continue; }
+      const int start = x;
+      for (; x < W && drawn(row[x]); ++x) {
+        FColors.push_back(std::uint8_t(row[x]));
+        FColors.push_back(std::uint8_t(row[x] >> 8));
+        FColors.push_back(std::uint8_t(row[x] >> 16));
+      }
+      FSpans.push_back({start, x - start});
+    }
+  }
+  FRowSpans.push_back(std::uint32_t(FSpans.size()));
+}
+
+std::size_t TBoardPicture::Bytes() const {
+  std::size_t n = FRowSpans.capacity() * sizeof(std::uint32_t) + FSpans.capacity() * sizeof(TSpan) +
+                  FColors.capacity();
+  if (FWhole) n += std::size_t(FWhole->ByteX()) * std::size_t(FWhole->Height());
+  return n;
+}
+
+void TBoardPicture::Draw(TDBitmap& Board, int X, int Y) const {
+  if (Empty() || Board.Data() == nullptr) return;
+  if (FWhole) {
+    Board.Bmp(X, Y, FWhole.get(), ef16);
+    return;
+  }
+  const TRect& C = Board.ClipRect();
+  const int y1 = std::max(Y, C.Top), y2 = std::min(Y + FHeight - 1, C.Bottom);
+  const int S = FScale;
+  // The colour offset of each stored row's first span, found once per draw by walking the rows
+  // above the first visible one.
+  std::size_t colour = 0;
+  int storedRow = 0;
+  const auto advanceTo = [&](int Row) {
+    for (; storedRow < Row; ++storedRow)
+      for (std::uint32_t k = FRowSpans[storedRow]; k < FRowSpans[storedRow + 1]; ++k)
+        colour += std::size_t(FSpans[k].Count) * 3;
+  };
+  for (int y = y1; y <= y2; ++y) {
+    const int sy = (y - Y) / S;
+    std::uint32_t* dst = Board.ScanLine(y);
+    const bool repeat = (y - Y) % S != 0 && y > y1;
+    advanceTo(sy);
+    std::size_t c = colour;
+    for (std::uint32_t k = FRowSpans[sy]; k < FRowSpans[sy + 1]; ++k) {
+      const TSpan& span = FSpans[k];
+      const int a = std::max(X + span.Left * S, C.Left);
+      const int b = std::min(X + (span.Left + span.Count) * S - 1, C.Right);
+      if (a <= b) {
+        if (repeat) {
+          // The row above shows the same stored row, clipped the same way.
+          const std::uint32_t* above = Board.ScanLine(y - 1);
+          std::copy(above + a, above + b + 1, dst + a);
+        } else if (S == 1) {
+          const std::uint8_t* src = FColors.data() + c + std::size_t(a - X - span.Left) * 3;
+          for (int x = a; x <= b; ++x, src += 3)
+            dst[x] = src[0] | std::uint32_t(src[1]) << 8 | std::uint32_t(src[2]) << 16 | FFourth;
+        } else {
+          for (int x = a; x <= b; ++x) {
+            const std::uint8_t* src = FColors.data() + c + std::size_t((x - X) / S - span.Left) * 3;
+            dst[x] = src[0] | std::uint32_t(src[1]) << 8 | std::uint32_t(src[2]) << 16 | FFourth;
+          }
+        }
+      }
+      c += std::size_t(span.Count) * 3;
+    }
+  }
+}
+
+const TBoardPicture& BoardPicture(TPictureCache& Pictures, unsigned char C, const TLetterTable& Words,
+                                  const TDBitmap& Board) {
+  std::unique_ptr<TBoardPicture>& slot = Pictures[C - FirstTableChar];
   if (!slot) {
-    slot = std::make_unique<TDBitmap>();
-    LoadPicture(*slot, Words.Word(C), Board);
+    slot = std::make_unique<TBoardPicture>();
+    TDBitmap picture, source;
+    LoadScaled(picture, &source, Words.Word(C), Board);
+    slot->Assign(picture, &source, Board);
   }
   return *slot;
 }
 
-TRect PictureRect(const TDBitmap& Board, const TDBitmap& Picture) {
+TRect PictureRect(const TDBitmap& Board, const TBoardPicture& Picture) {
   if (Picture.Empty()) return {0, 0, -1, -1};
   const int x = (Board.Width() - Picture.Width()) / 2, y = (Board.Height() - Picture.Height()) / 2;
   return {x, y, x + Picture.Width() - 1, y + Picture.Height() - 1};
@@ -126,8 +285,8 @@ void DrawBoard(TDBitmap& Board, TCanvas& Canvas, unsigned char CurrentChar, cons
   if (Board.Data() == nullptr) return;
   Board.Clear(0xFFFFFF, ef16);
   if (IsBoardChar(CurrentChar)) {
-    const TDBitmap& p = BoardPicture(Pictures, CurrentChar, Words, Board);
-    if (!p.Empty()) Board.Bmp((Board.Width() - p.Width()) / 2, (Board.Height() - p.Height()) / 2, &p, ef16);
+    const TBoardPicture& p = BoardPicture(Pictures, CurrentChar, Words, Board);
+    if (!p.Empty()) p.Draw(Board, (Board.Width() - p.Width()) / 2, (Board.Height() - p.Height()) / 2);
   }
 
   Canvas.Brush.Style = bsClear;

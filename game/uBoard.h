@@ -4,16 +4,55 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "game/uLetterTable.h"
 #include "graphics/uDBitmap.h"
 #include "platform/pCanvas.h"
 
+// A picture at its board size kept in a compact form that draws exactly what drawing the
+// bitmap with ef16 onto the board would: only the spans of pixels that are not transparent, at
+// three bytes a pixel, and, when the board-size picture is its decoded source doubled (or
+// quadrupled...) pixel for pixel, the source alone, enlarged while drawing. Thirty-six pictures
+// of 512 x 512 as bitmaps held 36 MiB at full HD and 144 MiB at 4K.
+class TBoardPicture {
+ public:
+  // Picture as scaled for Board; Source the picture before scaling (nullptr: none), kept
+  // instead when Picture is Source enlarged by a power of two, pixel for pixel.
+  void Assign(const TDBitmap& Picture, const TDBitmap* Source, const TDBitmap& Board);
+  bool Empty() const { return FWidth < 1 || FHeight < 1; }
+  int Width() const { return FWidth; }
+  int Height() const { return FHeight; }
+  // Board.Bmp(X, Y, &Picture, ef16) of the picture given to Assign, inside Board's clip.
+  void Draw(TDBitmap& Board, int X, int Y) const;
+  // The heap bytes the picture holds.
+  std::size_t Bytes() const;
+  // How many board pixels one stored pixel covers in each direction.
+  int Scale() const { return FScale; }
+
+ private:
+  struct TSpan {
+    std::int32_t Left;   // first stored column
+    std::int32_t Count;  // stored pixels
+  };
+  void Build(const TDBitmap& Stored, std::uint32_t Transparent, bool HasTransparent);
+
+  int FWidth = 0, FHeight = 0;  // at board size
+  int FScale = 1;
+  std::uint32_t FFourth = 0;    // the fourth byte every drawn pixel carries, in place
+  std::vector<std::uint32_t> FRowSpans;  // stored rows + 1 entries: each row's first span
+  std::vector<TSpan> FSpans;
+  std::vector<std::uint8_t> FColors;     // blue, green, red of every stored pixel, span by span
+  // Pictures whose fourth bytes differ are kept whole and drawn as bitmaps.
+  std::unique_ptr<TDBitmap> FWhole;
+};
+
 // One picture per slot '0'..'Z'; a slot stays empty (nullptr) until its character is first
-// drawn, and holds an empty bitmap when no picture file was found.
-using TPictureCache = std::array<std::unique_ptr<TDBitmap>, TableSlotCount>;
+// drawn, and holds an empty picture when no picture file was found.
+using TPictureCache = std::array<std::unique_ptr<TBoardPicture>, TableSlotCount>;
 
 constexpr const char* BoardPrompt = "Press letter key";
 
@@ -27,10 +66,13 @@ TRect CaptionRect(const TDBitmap& Board);
 // The cached picture of board character C, loaded, scaled for Board and stored on first use:
 // from the first picture file found, at twice its size halved until it fits three quarters of
 // the board; empty when there is none.
-const TDBitmap& BoardPicture(TPictureCache& Pictures, unsigned char C, const TLetterTable& Words,
-                             const TDBitmap& Board);
+const TBoardPicture& BoardPicture(TPictureCache& Pictures, unsigned char C, const TLetterTable& Words,
+                                  const TDBitmap& Board);
+// The same picture as a bitmap, as the cache held it before: loaded, scaled for Board, whole.
+// Empty when there is none.
+void LoadBoardPicture(TDBitmap& Picture, const std::string& Word, const TDBitmap& Board);
 // Where Picture lands on Board (centred); an empty rectangle (Right < Left) for an empty one.
-TRect PictureRect(const TDBitmap& Board, const TDBitmap& Picture);
+TRect PictureRect(const TDBitmap& Board, const TBoardPicture& Picture);
 
 // The caption of C: the prompt for #0, else the word upper-cased, else the character itself.
 std::string CaptionText(unsigned char C, const TLetterTable& Words);

@@ -41,7 +41,7 @@ class MainForm : public GameFolder {
     QTest::keyClick(form_->DImage, K, Mods);
     Flush();
   }
-  const TDBitmap* Cached(unsigned char C) const { return form_->Pictures()[C - FirstTableChar].get(); }
+  const TBoardPicture* Cached(unsigned char C) const { return form_->Pictures()[C - FirstTableChar].get(); }
 
   std::unique_ptr<TfMain> form_;
 };
