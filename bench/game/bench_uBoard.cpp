@@ -1,6 +1,6 @@
 // The board's repaint with the shipped content: a cached character (clear, one bitmap draw,
 // five text draws) and a first show (file search, PNG decoding, resampling), at the designed
-// size and at full HD. Run from the build folder, where the content lies beside the binary.
+// size, at full HD and at 4K. Run from the build folder, where the content lies beside the binary.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -35,7 +35,7 @@ void CachedBoard(benchmark::State& State) {
     i = (i + 1) % 10;
   }
 }
-BENCHMARK(CachedBoard)->Args({259, 263})->Args({1920, 1050})->Unit(benchmark::kMillisecond);
+BENCHMARK(CachedBoard)->Args({259, 263})->Args({1920, 1050})->Args({3840, 2130})->Unit(benchmark::kMillisecond);
 
 void FirstShow(benchmark::State& State) {
   TDBitmap board;
@@ -48,7 +48,7 @@ void FirstShow(benchmark::State& State) {
     i = (i + 1) % 26;
   }
 }
-BENCHMARK(FirstShow)->Args({259, 263})->Args({1920, 1050})->Unit(benchmark::kMillisecond);
+BENCHMARK(FirstShow)->Args({259, 263})->Args({1920, 1050})->Args({3840, 2130})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
