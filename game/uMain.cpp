@@ -60,7 +60,7 @@ void TfMain::FormCreate() {
   PictureCacheBytes = [this] {
     std::int64_t bytes = 0;
     for (const auto& p : FPictures)
-      if (p) bytes += std::int64_t(p->ByteX()) * p->Height();
+      if (p) bytes += std::int64_t(p->Bytes());
     return bytes;
   };
 }
