@@ -84,7 +84,9 @@ TfSplash::TfSplash() : TDForm("fSplash") {
   Timer1->setInterval(40);
   connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
   FinishCreate();
-  // FormCreate: the background is the picture.
+  // FormCreate: the background is the picture. Until the picture sets the size the window has
+  // none worth a background of its own to fill.
+  resize(1, 1);
   SetBackground(baUser);
 }
 
@@ -172,8 +174,10 @@ static std::string ReleaseText() {
   return text;
 }
 
-void MakeSplashPicture(TDBitmap& Picture, const std::string& LogoFile, int PixelsPerInch, int WorkWidth,
-                       int WorkHeight) {
+// The logo at the size it is shown (or the generated picture when there is none): all of the
+// picture but the texts and the frame.
+static void MakeSplashBase(TDBitmap& Picture, const std::string& LogoFile, int PixelsPerInch, int WorkWidth,
+                           int WorkHeight) {
   const int maxWidth = WorkWidth * 3 / 4, maxHeight = WorkHeight * 3 / 4;
   Picture.FreeImage();
   // A logo that does not load is no logo: the generated picture stands in for it.
@@ -194,6 +198,12 @@ void MakeSplashPicture(TDBitmap& Picture, const std::string& LogoFile, int Pixel
     GenerateRGB(Picture, 2, {clRed, TColor(0x008000), clBlue, clSilver}, ef16, nullptr);
     GenerateRGB(Picture, 12, {clWhite, clBlack, clWhite, clBlack}, ef10, nullptr);
   }
+}
+
+static void DrawSplashFrame(TDBitmap& Picture) { Picture.BorderAll(clWhite, clBlack, 8, ef07); }
+
+// The texts and the frame on the base.
+static void FinishSplashPicture(TDBitmap& Picture, int PixelsPerInch) {
   if (Picture.Empty()) return;
   const int w = Picture.Width(), h = Picture.Height();
 
@@ -222,7 +232,13 @@ void MakeSplashPicture(TDBitmap& Picture, const std::string& LogoFile, int Pixel
   ShadowText(canvas, w - 10 - canvas.TextWidth(legal), y, clNone, clWhite, legal);
 
   Picture.Bmp(0, 0, &layer, ef12);
-  Picture.BorderAll(clWhite, clBlack, 8, ef07);
+  DrawSplashFrame(Picture);
+}
+
+void MakeSplashPicture(TDBitmap& Picture, const std::string& LogoFile, int PixelsPerInch, int WorkWidth,
+                       int WorkHeight) {
+  MakeSplashBase(Picture, LogoFile, PixelsPerInch, WorkWidth, WorkHeight);
+  FinishSplashPicture(Picture, PixelsPerInch);
 }
 
 void ShowSplash(const std::string& LogoFile) {
@@ -232,14 +248,22 @@ void ShowSplash(const std::string& LogoFile) {
   QScreen* screen = QGuiApplication::primaryScreen();
   const QRect work = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
   const int ppi = screen != nullptr ? qRound(screen->logicalDotsPerInch()) : 96;
-  MakeSplashPicture(splash.BackBitmap(), LogoFile, ppi, work.width(), work.height());
-  const TDBitmap& picture = splash.BackBitmap();
+  TDBitmap& picture = splash.BackBitmap();
+  MakeSplashBase(picture, LogoFile, ppi, work.width(), work.height());
+  // The first frame is the logo in its frame. The texts need the fonts, whose first use costs
+  // more than all the rest of the picture; they follow as soon as that frame is on the screen.
+  TDBitmap full;
+  full.CopyFrom(&picture);
+  if (!picture.Empty()) DrawSplashFrame(picture);
   splash.setFixedSize(picture.Width(), picture.Height());
   splash.move(work.left() + (work.width() - picture.Width()) / 2, work.top() + (work.height() - picture.Height()) / 2);
   splash.SetAlpha(StartAlpha);
   splash.show();
   splash.repaint();
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  FinishSplashPicture(full, ppi);
+  picture.CopyFrom(&full);
+  splash.repaint();
   splash.FState = 0;
   splash.FStartTick = SplashTicks();
   splash.Timer1->start();

@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QTest>
 
 #include <filesystem>
@@ -154,6 +155,37 @@ class Splash : public ::testing::Test {
   // Starts the clock near its wrap, so the wrap falls inside the splash's life.
   std::uint32_t now_ = 0xFFFFFF00u;
 };
+
+// What the shown splash paints is the whole picture, texts and frame included, pixel for pixel:
+// a logo of the splash's size and a small one that grows. (The generated picture is random.)
+TEST(SplashPicture, TheShownSplashPaintsTheFinishedPicture) {
+  FrameApp();
+  FakeLog log;
+  const fs::path dir = FreshDir("splash-shown");
+  WritePicture(dir / "Plain.ppm", 512, 384);
+  QScreen* screen = QGuiApplication::primaryScreen();
+  ASSERT_NE(screen, nullptr);
+  const QRect work = screen->availableGeometry();
+  const int ppi = qRound(screen->logicalDotsPerInch());
+  for (const std::string& logo : {(dir / "Plain.ppm").string(), std::string(LETTRINO_FIXTURES) + "/app/Auto.png"}) {
+    SCOPED_TRACE(logo);
+    TDBitmap picture;
+    MakeSplashPicture(picture, logo, ppi, work.width(), work.height());
+    QImage expected;
+    picture.ToBitmap(expected);
+    ShowSplash(logo);
+    ASSERT_TRUE(fSplash);
+    const QImage shown = fSplash->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shown.size(), expected.size());
+    int differing = 0;
+    for (int y = 0; y < shown.height(); ++y)
+      for (int x = 0; x < shown.width(); ++x) differing += (shown.pixel(x, y) & 0xFFFFFF) != (expected.pixel(x, y) & 0xFFFFFF);
+    EXPECT_EQ(differing, 0);
+    delete fSplash.data();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  fs::remove_all(dir);
+}
 
 TEST_F(Splash, ShowsTwoSecondsThenFadesInOneAndAHalf) {
   const std::uint32_t start = now_;
