@@ -190,7 +190,7 @@ TEST_F(MainForm, TheCommonMenuJoinsTheFormsMenuAndLeavesTheKeysAlone) {
   PrepareMenu(form_->menuBar());
   std::vector<std::string> options;
   for (QAction* a : form_->Options1->actions()) options.push_back(a->isSeparator() ? "-" : MenuItemName(a));
-  EXPECT_EQ(options, (std::vector<std::string>{"HideMainMenu1", "-", "GlobalOptions1", "Sounds1", "ViewIniFile1", "Log1"}));
+  EXPECT_EQ(options, (std::vector<std::string>{"HideMainMenu1", "FullScreen1", "ChildMode1", "-", "GlobalOptions1", "Sounds1", "ViewIniFile1", "Log1"}));
   std::vector<std::string> file;
   for (QAction* a : form_->File1->actions()) file.push_back(MenuItemName(a));
   EXPECT_EQ(file, (std::vector<std::string>{"Restart1", "Exit1"}));

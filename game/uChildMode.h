@@ -1,0 +1,38 @@
+// What child mode needs besides the main form: the grown-up's chord that leaves it, and the
+// keyboard grab that keeps the desktop's own shortcuts away from a small hand.
+#pragma once
+
+#include <cstdint>
+
+class QWindow;
+
+// Leaving child mode takes Ctrl and Shift held down while Q, U, I and T are typed in this order
+// with no other key between them. Nobody hits that by mashing keys or leaning on the keyboard:
+// it needs two modifiers at once and four letters in order, and a held key or its repeats
+// never complete it, whereas a long press of one key (Escape for three seconds, say) is just
+// what a child resting a hand on the keyboard does.
+class TLeaveChord {
+ public:
+  // One key press (repeats are not passed) with the modifiers held as it went down; true when
+  // it completes the chord, which then starts over.
+  bool KeyPressed(std::uint8_t Key, bool Ctrl, bool Shift, bool AltOrMeta);
+  void Reset() { FTyped = 0; }
+  // Letters of the word typed so far.
+  int Typed() const { return FTyped; }
+
+ private:
+  int FTyped = 0;
+};
+
+// The word typed with Ctrl+Shift and the hint that names it, in English for translation.
+inline constexpr char LeaveChordWord[] = "QUIT";
+inline constexpr char LeaveChordHint[] = "To leave child mode, hold down Ctrl and Shift and type QUIT";
+inline constexpr char KeyboardNotHeldText[] =
+    "This desktop does not let the program hold the keyboard: in child mode the desktop's own "
+    "keys (such as Super or Alt+Tab) still work.";
+
+// Takes (Grab true) or gives back the keyboard for Window; true when the desktop granted it.
+// Tests put their own routine here.
+using TKeyboardGrab = bool (*)(QWindow& Window, bool Grab);
+extern TKeyboardGrab KeyboardGrab;
+bool SystemKeyboardGrab(QWindow& Window, bool Grab);
