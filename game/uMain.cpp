@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScreen>
 #include <QWindow>
 
 #include "dialogs/uSysInfo.h"
@@ -202,7 +203,7 @@ void TfMain::HideChordHint() {
 void TfMain::PlaceChordHint() {
   const int w = DImage->width(), h = DImage->height();
   QFont font = FChordHint->font();
-  font.setPixelSize(std::max(12, std::min(w / 28, h / 16)));
+  font.setPixelSize(std::max(12, std::min(w / 36, h / 22)));
   font.setBold(true);
   FChordHint->setFont(font);
   const int margin = std::max(4, h / 30);
@@ -230,6 +231,10 @@ void TfMain::EnterFullScreen() {
   FNormalBounds = Bounds();
   FNormalState = WindowState();
   SetFullScreen(true);
+  // A desktop without a window manager (a kiosk, a bare X server) knows no full-screen state:
+  // the window takes its screen's bounds itself. A window manager keeps them anyway.
+  if (QScreen* screen = this->screen(); screen != nullptr && geometry() != screen->geometry())
+    setGeometry(screen->geometry());
 }
 
 // Full screen waits for the first show: the normal placement kept for the way back needs the

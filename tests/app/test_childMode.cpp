@@ -1,0 +1,69 @@
+// The real program in child mode in a real X server: full screen, the keyboard actively grabbed
+// so that keys a window manager would take (Alt+Tab, Super, Alt+F4) come to the board, and the
+// chord that gives everything back.
+#include "ProgramWindow.h"
+
+#include <X11/Xlib.h>
+
+namespace {
+
+// Whether another client could take the keyboard now: while the program holds an active grab,
+// nobody can, and no window manager's passive grab fires either.
+bool KeyboardFree(const std::string& Display) {
+  ::Display* d = XOpenDisplay(Display.c_str());
+  if (d == nullptr) return false;
+  const int status = XGrabKeyboard(d, DefaultRootWindow(d), False, GrabModeAsync, GrabModeAsync, CurrentTime);
+  if (status == GrabSuccess) XUngrabKeyboard(d, CurrentTime);
+  XCloseDisplay(d);
+  return status == GrabSuccess;
+}
+
+// The hint's shaded box over the white board.
+bool IsShade(std::uint32_t c) { return (c >> 16) < 128 && ((c >> 8) & 0xFF) < 128 && (c & 0xFF) < 128; }
+
+TEST_F(ProgramWindow, ChildModeHoldsTheKeyboardUntilTheChord) {
+  ASSERT_NO_FATAL_FAILURE(Start({"-ChildMode"}));
+  EXPECT_TRUE(WaitFor([&] { return X("getwindowgeometry " + window_).find("Geometry: 800x600") != std::string::npos; }))
+      << X("getwindowgeometry " + window_);
+  ASSERT_TRUE(WaitFor([&] { return !KeyboardFree(display_); })) << "the keyboard is not grabbed";
+
+  TShot shot;
+  // The prompt, and the way out written across the bottom of the board.
+  ASSERT_TRUE(WaitFor([&] {
+    shot = Shot();
+    return shot.Valid() && shot.width == 800 && shot.Count(0, 0, 266, 599, IsRed) > 0 &&
+           shot.Count(500, 450, 799, 599, IsShade) > 1000;
+  })) << "no prompt or no hint: " << shot.width << "x" << shot.height << ", red " << shot.Count(0, 0, 266, 599, IsRed)
+     << ", dark below right " << shot.Count(500, 450, 799, 599, IsShade);
+  if (const char* dir = getenv("LETTRINO_TEST_SHOTS"))
+    Capture("env DISPLAY=" + display_ + " /usr/bin/import -window root " + dir + "/childmode-start.png");
+
+  // Keys sent through the server as a keyboard would: what a window manager binds reaches the
+  // board, which shows nothing new for them and stays.
+  X("key alt+Tab super alt+F4 ctrl+alt+Left F11 Escape");
+  std::this_thread::sleep_for(300ms);
+  EXPECT_FALSE(Windows().empty());
+  EXPECT_EQ(Shot().Count(500, 0, 799, 449, IsBlue), 0);
+  X("key a");
+  ASSERT_TRUE(WaitFor([&] {
+    shot = Shot();
+    return shot.Valid() && shot.Count(0, 0, shot.width - 1, shot.height - 1, IsBlue) == 80 * 60;
+  })) << "the key did not reach the board";
+  if (const char* dir = getenv("LETTRINO_TEST_SHOTS"))
+    Capture("env DISPLAY=" + display_ + " /usr/bin/import -window root " + dir + "/childmode-key.png");
+  EXPECT_FALSE(KeyboardFree(display_));
+
+  // A grown-up: Ctrl and Shift held, Q U I T.
+  X("keydown ctrl+shift key ctrl+shift+q ctrl+shift+u ctrl+shift+i ctrl+shift+t keyup ctrl+shift");
+  EXPECT_TRUE(WaitFor([&] { return KeyboardFree(display_); })) << "the keyboard is still grabbed";
+  EXPECT_TRUE(WaitFor([&] { return X("getwindowgeometry " + window_).find("Geometry: 800x600") == std::string::npos; }))
+      << "still full screen";
+  EXPECT_EQ(Stop(), 0);
+  const std::string log = Log();
+  EXPECT_NE(log.find("Child mode on"), std::string::npos) << log;
+  EXPECT_NE(log.find("Child mode off"), std::string::npos) << log;
+  // Left with the chord: the next start is a normal window again.
+  EXPECT_NE(ReadAll(root_ / "config" / "Lettrino" / "Lettrino.ini").find("ChildMode=0"), std::string::npos);
+}
+
+}  // namespace
