@@ -387,3 +387,25 @@ TEST_F(ChildModeForm, TheChildModeParameterStartsIt) {
 }
 
 }  // namespace
+
+// The shipped Czech texts of full screen and child mode. The chord is typed on the keys as
+// written, so a translation must keep its keys and the word itself.
+#include "lang/uDictionary.h"
+
+namespace {
+
+TEST(ChildModeTexts, CzechTranslationsKeepTheKeysOfTheChord) {
+  TDictionary czech;
+  czech.ReadDictionaryFile(std::string(LETTRINO_SOURCE_DIR) + "/content/Czech.csv");
+  czech.SortEntries();
+  for (const char* text : {"Full Screen", "Child Mode", LeaveChordHint, KeyboardNotHeldText}) {
+    std::string translated = text;
+    EXPECT_TRUE(czech.ReplaceKnownTexts(translated)) << text;
+    EXPECT_NE(translated, text);
+  }
+  std::string hint = LeaveChordHint;
+  czech.ReplaceKnownTexts(hint);
+  for (const char* key : {"Ctrl", "Shift", LeaveChordWord}) EXPECT_NE(hint.find(key), std::string::npos) << hint;
+}
+
+}  // namespace
