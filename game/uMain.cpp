@@ -12,10 +12,10 @@
 #include <QScreen>
 #include <QWindow>
 
-#include "dialogs/uSysInfo.h"
 #include "common/uLogger.h"
 #include "common/uMsg.h"
 #include "common/uTranslate.h"
+#include "dialogs/uSysInfo.h"
 #include "frame/uParams.h"
 #include "platform/pKeys.h"
 #include "sound/uSounds.h"
