@@ -25,6 +25,8 @@ int main(int argc, char** argv) {
   // Module start-up: folders and file names.
   InitPaths();
   InitPerformanceCounter();
+  // A second start hands its arguments over before anything of the GUI is loaded.
+  if (HandOverBeforeStart(argc, argv)) return 1;
 
   QApplication app(argc, argv);
   // What the toolkit left of the arguments, byte for byte.

@@ -192,6 +192,10 @@ static void ApplyLogArgument(const std::string& Line) {
   for (const std::string& argument : SplitArguments(Line)) ExecuteParameter(table, argument);
 }
 
+bool HandOverBeforeStart(int Argc, char** Argv) {
+  return HandOverEarly(std::vector<std::string>(Argv, Argv + Argc), {"Help", "Minimized", "Exit", LogParameter().Name});
+}
+
 bool CommonInit(bool Light) {
   if (!CheckSingleInstance()) return false;
   InitializeLog();

@@ -48,6 +48,10 @@ void ApplyBackgroundColor();
 
 // --- Start-up and shut-down ----------------------------------------------------------------
 
+// Before the application exists, after InitPaths: true when a running instance took our
+// command line; the program then ends with exit code 1 at once, with nothing built.
+bool HandOverBeforeStart(int Argc, char** Argv);
+
 // Before the main form. False: another instance runs and has our command line; the program
 // ends with exit code 1 without showing anything. Light skips everything but the guard, the
 // log and the options files.

@@ -15,6 +15,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -37,6 +39,9 @@ static constexpr std::uint64_t MaxLineSize = 64ull << 20;
 namespace {
 
 struct TGuard {
+  pid_t ClaimedBy = 0;  // a forked child claims for itself
+  TInstanceCheck Claim = TInstanceCheck::icAlone;
+  int ListenFd = -1;  // bound and listening, not served yet
   int LockFd = -1;
   std::string SocketPath;
   std::unique_ptr<QLocalServer> Server;
@@ -180,9 +185,12 @@ std::string InstanceName(const std::string& ProgramFile, unsigned UserId) {
   return "lettrino-" + hash.result().toHex().left(16).toStdString();
 }
 
-TInstanceCheck CheckSingleInstanceIn(const std::string& DirName, const std::string& ProgramFile,
+TInstanceCheck ClaimSingleInstanceIn(const std::string& DirName, const std::string& ProgramFile,
                                      const std::string& CommandLine) {
   TGuard& g = Guard();
+  if (g.ClaimedBy == getpid()) return g.Claim;
+  g.ClaimedBy = getpid();
+  g.Claim = TInstanceCheck::icAlone;
   std::string dir = DirName;
   CorrectDir(dir);
   const std::string name = InstanceName(ProgramFile, geteuid());
@@ -229,7 +237,7 @@ TInstanceCheck CheckSingleInstanceIn(const std::string& DirName, const std::stri
         const bool sent = SendLine(fd, CommandLine, std::chrono::steady_clock::now() + std::chrono::seconds(10));
         close(fd);
         close(lockFd);
-        if (sent) return TInstanceCheck::icHandedOver;
+        if (sent) return g.Claim = TInstanceCheck::icHandedOver;
         return alone("The running instance did not take the command line");
       }
     }
@@ -259,22 +267,54 @@ TInstanceCheck CheckSingleInstanceIn(const std::string& DirName, const std::stri
     close(lockFd);
     return alone("Single-instance socket " + dir + name + ".sock: Error Code " + ErrnoText(err));
   }
-  g.Server = std::make_unique<QLocalServer>();
-  if (!g.Server->listen(qintptr(listenFd))) {
-    g.Server.reset();
-    close(listenFd);
-    close(lockFd);
-    return alone("Single-instance socket " + dir + name + ".sock cannot be served");
-  }
-  QObject::connect(g.Server.get(), &QLocalServer::newConnection, g.Server.get(), [s = g.Server.get()] { Accept(s); });
+  g.ListenFd = listenFd;
   g.LockFd = lockFd;
   g.SocketPath = dir + name + ".sock";
   g.Problem.clear();
-  return TInstanceCheck::icFirst;
+  return g.Claim = TInstanceCheck::icFirst;
+}
+
+// Later starts connect to the bound socket even before this; the kernel keeps them waiting.
+static TInstanceCheck ServeSingleInstance() {
+  TGuard& g = Guard();
+  if (g.Claim != TInstanceCheck::icFirst || g.Server || g.ListenFd < 0) return g.Claim;
+  g.Server = std::make_unique<QLocalServer>();
+  if (!g.Server->listen(qintptr(g.ListenFd))) {
+    g.Server.reset();
+    g.Problem = "Single-instance socket " + g.SocketPath + " cannot be served";
+    DoneSingleInstance();
+    g.ClaimedBy = getpid();  // we run without a guard, as when none could be set up
+    return TInstanceCheck::icAlone;
+  }
+  g.ListenFd = -1;  // the server's now
+  QObject::connect(g.Server.get(), &QLocalServer::newConnection, g.Server.get(), [s = g.Server.get()] { Accept(s); });
+  return g.Claim;
+}
+
+TInstanceCheck CheckSingleInstanceIn(const std::string& DirName, const std::string& ProgramFile,
+                                     const std::string& CommandLine) {
+  ClaimSingleInstanceIn(DirName, ProgramFile, CommandLine);
+  return ServeSingleInstance();
 }
 
 bool CheckSingleInstance() {
   return CheckSingleInstanceIn(AppTempDir, ModuleFileName, ProcessCommandLine) != TInstanceCheck::icHandedOver;
+}
+
+bool HandOverEarly(const std::vector<std::string>& Arguments, const std::vector<std::string>& OwnParameters) {
+  // The toolkit takes some dash arguments for itself; which, only it knows. A line that has any
+  // dash argument but ours waits for the toolkit and the usual check.
+  for (std::size_t i = 1; i < Arguments.size(); ++i) {
+    const std::string& a = Arguments[i];
+    if (a.empty() || a[0] != '-') continue;
+    const auto ours = [&a](const std::string& Name) {
+      return !Name.empty() && a.size() > Name.size() &&
+             std::equal(Name.begin(), Name.end(), a.begin() + 1,
+                        [](char x, char y) { return std::toupper((unsigned char)x) == std::toupper((unsigned char)y); });
+    };
+    if (std::none_of(OwnParameters.begin(), OwnParameters.end(), ours)) return false;
+  }
+  return ClaimSingleInstanceIn(AppTempDir, ModuleFileName, JoinCommandLine(Arguments)) == TInstanceCheck::icHandedOver;
 }
 
 void SetInstanceHandler(std::function<void(const std::string& CommandLine)> Handler) {
@@ -291,6 +331,10 @@ std::string InstanceProblem() { return Guard().Problem; }
 
 void DoneSingleInstance() {
   TGuard& g = Guard();
+  g.ClaimedBy = 0;
+  g.Claim = TInstanceCheck::icAlone;
+  if (g.ListenFd >= 0) close(g.ListenFd);
+  g.ListenFd = -1;
   if (g.Server) {
     g.Server->close();
     g.Server.reset();

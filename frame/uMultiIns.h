@@ -26,6 +26,16 @@ TInstanceCheck CheckSingleInstanceIn(const std::string& Dir, const std::string& 
 // The same for the running program: AppTempDir, ModuleFileName, ProcessCommandLine. False
 // when another instance runs and has the command line.
 bool CheckSingleInstance();
+// The guard's first half, which needs no application: takes the lock and binds the socket, or
+// hands CommandLine over. The check above serves the socket; a second claim returns the first
+// one's result.
+TInstanceCheck ClaimSingleInstanceIn(const std::string& Dir, const std::string& ProgramFile,
+                                     const std::string& CommandLine);
+// Before the application exists (after InitPaths): true when a running instance took Arguments
+// (the process's, program first), so this start can end at once without any window. Only a line
+// whose dash arguments all start with one of OwnParameters' names goes this way; for any other
+// the toolkit must first take out what is its own, and the check waits for it.
+bool HandOverEarly(const std::vector<std::string>& Arguments, const std::vector<std::string>& OwnParameters);
 
 // Command lines handed over by later starts reach Handler on the main thread, one at a time,
 // from the event loop; lines that arrived before a handler was set are delivered now (in order).

@@ -81,3 +81,32 @@ TEST_F(ProgramWindow, CopiesInDifferentFoldersBothRun) {
   EXPECT_EQ(program_, first);
   EXPECT_EQ(Stop(), 0);
 }
+
+// A second start hands its line over before it builds anything of its GUI: it needs no display
+// at all. Arguments the toolkit takes for itself (here -reverse) still never reach the first.
+TEST_F(ProgramWindow, TheHandOverNeedsNoDisplayAndKeepsTheToolkitsArguments) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  const auto runWith = [&](std::vector<std::string> Env, const std::vector<std::string>& Args) {
+    std::vector<std::string> command = {(root_ / "prog" / "lettrino").string()};
+    command.insert(command.end(), Args.begin(), Args.end());
+    const pid_t pid = Spawn(command, Env);
+    int status = 0;
+    if (!WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 20s)) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+      return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+  };
+  std::vector<std::string> noDisplay;
+  for (const std::string& e : Environment())
+    if (e.rfind("DISPLAY=", 0) != 0) noDisplay.push_back(e);
+  EXPECT_EQ(runWith(noDisplay, {"-Log=Information", "/minimized"}), 1);
+  EXPECT_EQ(runWith(Environment(), {"-reverse", "-Log=Information"}), 1);
+  EXPECT_TRUE(WaitFor([&] { return Log().find("lettrino -Log=Information\r\n") != std::string::npos; })) << Log();
+  EXPECT_NE(Log().find("lettrino -Log=Information /minimized\r\n"), std::string::npos) << Log();
+  EXPECT_EQ(Log().find("-reverse"), std::string::npos) << Log();
+  const std::string hints = Capture("env DISPLAY=" + display_ + " /usr/bin/xprop -id " + window_ + " WM_HINTS");
+  EXPECT_NE(hints.find("Iconic"), std::string::npos) << hints;
+  EXPECT_EQ(Stop(), 0);
+}

@@ -15,6 +15,7 @@
 #include <fstream>
 
 #include "frame/uMultiIns.h"
+#include "storage/uFiles.h"
 #include "tests/frame/FrameApp.h"
 #include "tests/support/fakes.h"
 
@@ -236,4 +237,44 @@ TEST_F(SingleInstance, RelaunchStartsTheProgramWithItsArguments) {
   EXPECT_FALSE(Relaunch(Dir() + "missing", {}));
   ASSERT_FALSE(log.lines.empty());
   EXPECT_NE(log.lines[0].first.find("Restart of "), std::string::npos);
+}
+
+// Before the toolkit exists a start hands over only a line whose dash arguments are all ours;
+// one with any other dash argument (the toolkit may own it) is left for the usual check.
+TEST_F(SingleInstance, AnEarlyHandOverOnlyWithOurOwnDashArguments) {
+  const std::string savedDir = AppTempDir, savedModule = ModuleFileName;
+  AppTempDir = Dir();
+  ModuleFileName = "/opt/a/lettrino";
+  ASSERT_EQ(CheckSingleInstanceIn(Dir(), ModuleFileName, "lettrino"), TInstanceCheck::icFirst);
+  struct TCase {
+    std::vector<std::string> args;
+    bool early;
+  };
+  const TCase cases[] = {
+      {{"lettrino"}, true},
+      {{"lettrino", "a file.png", "/minimized"}, true},
+      {{"lettrino", "-exit"}, true},
+      {{"lettrino", "-Log=Debug", "-Minimized"}, true},
+      {{"lettrino", "-platform", "xcb"}, false},
+      {{"lettrino", "-Exit", "-style=Fusion"}, false},
+      {{"lettrino", "--Exit"}, false},
+      {{"lettrino", "-"}, false},
+  };
+  std::size_t handed = 0;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    const pid_t pid = fork();
+    if (pid == 0) _exit(HandOverEarly(c.args, {"Help", "Minimized", "Exit", "Log"}) ? 1 : 0);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status) == 1, c.early);
+    if (c.early) {
+      ASSERT_TRUE(WaitForLines(++handed));
+      EXPECT_EQ(received_.back(), JoinCommandLine(c.args));
+    }
+  }
+  EXPECT_EQ(received_.size(), handed);
+  AppTempDir = savedDir;
+  ModuleFileName = savedModule;
 }
