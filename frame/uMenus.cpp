@@ -467,9 +467,31 @@ void PrepareMenu(QMenu* Menu) {
     if (item->menu() != nullptr) PrepareMenu(item->menu());
 }
 
+namespace {
+// The bar's captions are drawn in the colours of an active or an inactive window. Qt repaints a
+// widget on its window's activation only when the palette's two groups differ, so the bar is
+// asked to repaint here; without it the captions keep the look of the window's first paint.
+class TBarActivation final : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override {
+    const QEvent::Type type = Event->type();
+    if (type == QEvent::WindowActivate || type == QEvent::WindowDeactivate || type == QEvent::ActivationChange)
+      static_cast<QWidget*>(Watched)->update();
+    return false;
+  }
+};
+}  // namespace
+
 void PrepareMenu(QMenuBar* Menu) {
   if (Menu == nullptr) return;
   Menu->setStyle(MenuStyle());
+  if (!Menu->property("Prepared").toBool()) {
+    Menu->setProperty("Prepared", true);
+    Menu->installEventFilter(new TBarActivation(Menu));
+  }
   for (QAction* item : Menu->actions())
     if (item->menu() != nullptr) PrepareMenu(item->menu());
 }

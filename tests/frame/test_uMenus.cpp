@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QActionGroup>
+#include <QBackingStore>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTest>
 #include <QThread>
 #include <QUrl>
 
@@ -543,6 +545,37 @@ TEST_F(MenuDrawing, PreparedMenuPaintsThroughDrawMenuItem) {
   const QRect item = options->actionGeometry(Find(*main.form.menuBar(), "Sounds1"));
   EXPECT_EQ(shot.pixel(item.right() - 2, item.top() + 1) & 0xFFFFFF, 0xE0E0E0u);
   EXPECT_EQ(item.height(), MeasureMenuItem(canvas_, MenuItemLook(options, Find(*main.form.menuBar(), "Sounds1"), false)).Height);
+}
+
+// The bar's captions are grey while its window is inactive: what the screen shows follows the
+// window's activation both ways, not only the item the mouse passes over.
+TEST_F(MenuDrawing, TheBarFollowsItsWindowsActivation) {
+  MainLikeForm main;
+  PrepareMenu(main.form.menuBar());
+  main.form.resize(300, 200);
+  main.form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&main.form));
+  // The darkest grey of the bar as the window's surface holds it: black text, or grey.
+  const auto darkest = [&main] {
+    const auto* screen = dynamic_cast<QImage*>(main.form.backingStore()->paintDevice());
+    int value = 255;
+    const QRect bar = main.form.menuBar()->geometry();
+    for (int y = bar.top(); screen != nullptr && y <= bar.bottom(); ++y)
+      for (int x = bar.left(); x <= bar.right(); ++x) value = std::min(value, qGreen(screen->pixel(x, y)));
+    return value;
+  };
+  QWidget other;
+  for (QWidget* active : {static_cast<QWidget*>(&other), static_cast<QWidget*>(&main.form)}) {
+    active->show();
+    active->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(active));
+    QCoreApplication::processEvents();
+    if (active == &main.form) {
+      EXPECT_LT(darkest(), 0x40);  // MenuText
+    } else {
+      EXPECT_GE(darkest(), 0x90);  // GrayText with its soft shadow
+    }
+  }
 }
 
 // --- Tool buttons and copied states -------------------------------------------------------------
