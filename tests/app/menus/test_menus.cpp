@@ -1,0 +1,222 @@
+// The menus of the real program, opened with the mouse on its menu bar. The entries a user must
+// see are built here as plain menus and drawn by the framework's menu style on the same X server
+// (same fonts, colours and dots per inch); each pop-up of the program must match one of them pixel
+// for pixel, so a changed, missing or extra caption, shortcut, separator or state shows. From the
+// Help menu the about dialog opens and closes by Escape and by its button; Exit ends the program.
+#include <QActionGroup>
+#include <QApplication>
+#include <QImage>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPixmap>
+#include <cstdlib>
+#include <memory>
+
+#include "ProgramWindow.h"
+#include "frame/uMenus.h"
+#include "platform/pKeys.h"
+#include "platform/pVersionInfo.h"
+#include "storage/uFiles.h"
+
+namespace {
+
+QAction* Entry(QMenu* Menu, const char* Caption, std::uint16_t ShortCut = 0, bool Enabled = true) {
+  QAction* item = Menu->addAction(Caption);
+  if (ShortCut != 0) SetMenuItemShortCut(item, ShortCut);
+  item->setEnabled(Enabled);
+  return item;
+}
+
+class ProgramMenus : public ProgramWindow {
+ protected:
+  void TearDown() override {
+    // The application's connection must end before its X server does.
+    expected_.clear();
+    bar_.reset();
+    app_.reset();
+    ProgramWindow::TearDown();
+  }
+
+  // This process on the program's X server, its folders those of the program's copy (no item
+  // pictures there), and the menus the program must show.
+  void Expect() {
+    setenv("DISPLAY", display_.c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    static int argc = 1;
+    static char name[] = "test_app_menus";
+    static char* argv[] = {name, nullptr};
+    app_ = std::make_unique<QApplication>(argc, argv);
+    TPathsSource source = SystemPathsSource();
+    source.ModuleFileName = (root_ / "prog" / "lettrino").string();
+    source.CommandLine = source.ModuleFileName;
+    InitPathsFrom(source);
+
+    bar_ = std::make_unique<QMenuBar>();
+    QMenu* file = bar_->addMenu("File");
+    Entry(file, "Restart");
+    Entry(file, "Exit", std::uint16_t(scAlt | (vk::F1 + 3)));
+
+    QMenu* options = bar_->addMenu("Options");
+    Entry(options, "Hide Main Menu");
+    options->addSeparator();
+    Entry(options, "Global Options...");
+    Entry(options, "Sounds...");
+    Entry(options, "View Options Files");
+    options->addMenu("Log");
+
+    // Without a web folder neither its homepage nor an update check; no ReadMe in the copy.
+    const bool web = *VersionInfo::Web != 0;
+    QMenu* help = bar_->addMenu("Help");
+    if (web) Entry(help, "Web Homepage");
+    Entry(help, "View Messages...");
+    Entry(help, "View Parameters...");
+    help->addSeparator();
+    Entry(help, "Check For Update...", 0, web);
+    about_ = Entry(help, "About...");
+    PrepareMenu(bar_.get());
+    bar_->resize(bar_->sizeHint());
+    for (QMenu* menu : {file, options, help}) expected_.push_back(menu);
+  }
+
+  // The pixels of Menu as the style draws it.
+  static QImage Drawn(QMenu& Menu) {
+    Menu.ensurePolished();
+    Menu.resize(Menu.sizeHint());
+    return Menu.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  }
+
+  // The program's visible windows other than its main one.
+  std::vector<std::string> Others() const {
+    std::vector<std::string> others;
+    std::istringstream lines(Windows());
+    for (std::string line; std::getline(lines, line);)
+      if (!line.empty() && line != window_) others.push_back(line);
+    return others;
+  }
+
+  // Clicks the bar's item Index as the user does; the pop-up that opens, or "" after a wait.
+  std::string OpenMenu(int Index) {
+    const QRect item = bar_->actionGeometry(bar_->actions()[Index]);
+    X("mousemove --window " + window_ + " " + std::to_string(item.center().x()) + " " +
+      std::to_string(item.center().y()) + " click 1");
+    std::string popup;
+    WaitFor([&] {
+      const auto others = Others();
+      if (others.size() == 1) popup = others[0];
+      return !popup.empty();
+    });
+    return popup;
+  }
+
+  // A window's pixels, as the screen shows them.
+  TShot ShotOf(const std::string& Window) {
+    const std::string main = window_;
+    window_ = Window;
+    const TShot shot = Shot();
+    window_ = main;
+    return shot;
+  }
+
+  // Pixels of Shot that differ from Image; -1 when the sizes differ. The gradients are
+  // dithered at random, a step or two per channel; a letter differs by far more.
+  static int Differences(const TShot& Shot, const QImage& Image) {
+    if (!Shot.Valid() || Shot.width != Image.width() || Shot.height != Image.height()) return -1;
+    int n = 0;
+    for (int y = 0; y < Shot.height; ++y)
+      for (int x = 0; x < Shot.width; ++x) {
+        const std::uint32_t a = Shot.At(x, y), b = Image.pixel(x, y);
+        for (int shift : {0, 8, 16})
+          if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 6) {
+            ++n;
+            break;
+          }
+      }
+    return n;
+  }
+
+  // The window's position on the screen.
+  QPoint Origin(const std::string& Window) const {
+    const std::string g = X("getwindowgeometry " + Window);
+    int x = 0, y = 0;
+    const std::size_t at = g.find("Position: ");
+    if (at != std::string::npos) std::sscanf(g.c_str() + at, "Position: %d,%d", &x, &y);
+    return {x, y};
+  }
+
+  std::string AboutWindow() const {
+    std::string found;
+    WaitFor([&] {
+      for (const std::string& w : Others())
+        if (X("getwindowname " + w) == "About\n") found = w;
+      return !found.empty();
+    });
+    return found;
+  }
+
+  std::unique_ptr<QApplication> app_;
+  std::unique_ptr<QMenuBar> bar_;
+  std::vector<QMenu*> expected_;
+  QAction* about_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ProgramMenus, EveryMenuShowsItsEntriesAndAboutOpensAndCloses) {
+  Start();
+  ASSERT_FALSE(HasFatalFailure());
+  Expect();
+  const char* const names[] = {"File", "Options", "Help"};
+  for (int i = 0; i < 3; ++i) {
+    const std::string popup = OpenMenu(i);
+    ASSERT_FALSE(popup.empty()) << names[i];
+    // The pop-up's first paint may follow its mapping.
+    TShot shot;
+    const QImage expected = Drawn(*expected_[std::size_t(i)]);
+    WaitFor([&] { return Differences(shot = ShotOf(popup), expected) == 0; }, 5s);
+    EXPECT_EQ(Differences(shot, expected), 0) << names[i] << ": " << shot.width << "x" << shot.height << " against "
+                                              << expected.width() << "x" << expected.height();
+    if (const char* dir = getenv("LETTRINO_TEST_SHOTS")) {
+      Capture("env DISPLAY=" + display_ + " /usr/bin/import -window root " + dir + "/menu-" + names[i] + ".png");
+      expected.save(QString::fromStdString(std::string(dir) + "/menu-" + names[i] + "-expected.png"));
+      if (shot.Valid()) {
+        QImage seen(reinterpret_cast<const uchar*>(shot.rgb.data()), shot.width, shot.height, shot.width * 3,
+                    QImage::Format_RGB888);
+        seen.save(QString::fromStdString(std::string(dir) + "/menu-" + names[i] + "-seen.png"));
+      }
+    }
+    if (i < 2) {
+      X("key Escape");
+      ASSERT_TRUE(WaitFor([&] { return Others().empty(); })) << names[i];
+    }
+  }
+
+  // Help is open: its last entry opens the about dialog, which closes with Escape.
+  const QPoint help = Origin(Others()[0]);
+  const QPoint at = help + expected_[2]->actionGeometry(about_).center();
+  X("mousemove " + std::to_string(at.x()) + " " + std::to_string(at.y()) + " click 1");
+  std::string about = AboutWindow();
+  ASSERT_FALSE(about.empty());
+  // Keys go to the window last clicked: a click on the grid (the picture would start a move).
+  X("mousemove --window " + about + " 100 300 click 1");
+  X("key Escape");
+  EXPECT_TRUE(WaitFor([&] { return Others().empty(); })) << "Escape left the about dialog open";
+
+  // Once more, closed by its OK button at the bottom right.
+  ASSERT_FALSE(OpenMenu(2).empty());
+  const QPoint again = Origin(Others()[0]) + expected_[2]->actionGeometry(about_).center();
+  X("mousemove " + std::to_string(again.x()) + " " + std::to_string(again.y()) + " click 1");
+  about = AboutWindow();
+  ASSERT_FALSE(about.empty());
+  const TShot dialog = ShotOf(about);
+  ASSERT_TRUE(dialog.Valid());
+  X("mousemove --window " + about + " " + std::to_string(dialog.width - 36) + " " + std::to_string(dialog.height - 20) +
+    " click 1");
+  EXPECT_TRUE(WaitFor([&] { return Others().empty(); })) << "OK left the about dialog open";
+
+  // File, Exit: the program ends as a user ends it.
+  ASSERT_FALSE(OpenMenu(0).empty());
+  QMenu* file = expected_[0];
+  const QPoint exit = Origin(Others()[0]) + file->actionGeometry(file->actions()[1]).center();
+  X("mousemove " + std::to_string(exit.x()) + " " + std::to_string(exit.y()) + " click 1");
+  EXPECT_EQ(WaitForEnd(), 0);
+}
