@@ -58,6 +58,7 @@ class ProgramMenus : public ProgramWindow {
 
     QMenu* options = bar_->addMenu("Options");
     Entry(options, "Hide Main Menu");
+    for (const char* mode : {"Full Screen", "Child Mode"}) Entry(options, mode)->setCheckable(true);
     options->addSeparator();
     Entry(options, "Global Options...");
     Entry(options, "Sounds...");
