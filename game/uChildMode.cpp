@@ -1,5 +1,6 @@
 #include "game/uChildMode.h"
 
+#include <QGuiApplication>
 #include <QWindow>
 
 #include "platform/pKeys.h"
@@ -32,7 +33,11 @@ bool TLeaveChord::KeyPressed(std::uint8_t Key, bool Ctrl, bool Shift, bool AltOr
 }
 
 // Under X11 an active grab: the window manager's passive grabs (Alt+Tab, Super, Alt+F4) never
-// fire while it is held. Platforms that cannot grab say no.
-bool SystemKeyboardGrab(QWindow& Window, bool Grab) { return Window.setKeyboardGrabEnabled(Grab); }
+// fire while it is held, and a refusal there passes. Elsewhere (Wayland) a refusal is the
+// desktop's last word.
+TGrabAnswer SystemKeyboardGrab(QWindow& Window, bool Grab) {
+  if (Window.setKeyboardGrabEnabled(Grab) || !Grab) return gaGranted;
+  return QGuiApplication::platformName() == "xcb" ? gaBusy : gaRefused;
+}
 
 TKeyboardGrab KeyboardGrab = SystemKeyboardGrab;

@@ -31,8 +31,11 @@ inline constexpr char KeyboardNotHeldText[] =
     "This desktop does not let the program hold the keyboard: in child mode the desktop's own "
     "keys (such as Super or Alt+Tab) still work.";
 
-// Takes (Grab true) or gives back the keyboard for Window; true when the desktop granted it.
-// Tests put their own routine here.
-using TKeyboardGrab = bool (*)(QWindow& Window, bool Grab);
+// The desktop's answer to a grab: granted; busy for now (the window not yet on the screen,
+// another client holding the keyboard for a moment), worth another try; or refused for good
+// (a desktop that lets no program hold the keyboard).
+enum TGrabAnswer : std::uint8_t { gaGranted, gaBusy, gaRefused };
+// Takes (Grab true) or gives back the keyboard for Window. Tests put their own routine here.
+using TKeyboardGrab = TGrabAnswer (*)(QWindow& Window, bool Grab);
 extern TKeyboardGrab KeyboardGrab;
-bool SystemKeyboardGrab(QWindow& Window, bool Grab);
+TGrabAnswer SystemKeyboardGrab(QWindow& Window, bool Grab);

@@ -89,15 +89,6 @@ TfMain::TfMain() : TDForm("fMain") {
   move(DesignedLeft, DesignedTop);
   resize(DesignedWidth, DesignedHeight + menuBar()->sizeHint().height());
 
-  // Drawn over the board; the keys stay the board's.
-  FChordHint = new QLabel(DImage);
-  FChordHint->setObjectName("ChordHint");
-  FChordHint->setAlignment(Qt::AlignCenter);
-  FChordHint->setWordWrap(true);
-  FChordHint->setFocusPolicy(Qt::NoFocus);
-  FChordHint->setAttribute(Qt::WA_TransparentForMouseEvents);
-  FChordHint->setStyleSheet("QLabel { color: white; background-color: rgba(0, 0, 0, 170); border-radius: 12px; }");
-  FChordHint->hide();
   FChordHintTimer.setSingleShot(true);
   FChordHintTimer.setInterval(ChordHintTime);
   connect(&FChordHintTimer, &QTimer::timeout, this, [this] { HideChordHint(); });
@@ -184,6 +175,17 @@ void TfMain::SetChildMode(bool Value) {
   FLeaveChord.Reset();
   MainLogAdd(Value ? "Child mode on" : "Child mode off", mlInformation);
   if (Value) {
+    // Made when first needed: a start outside child mode pays nothing for it.
+    if (FChordHint == nullptr) {
+      // Drawn over the board; the keys stay the board's.
+      FChordHint = new QLabel(DImage);
+      FChordHint->setObjectName("ChordHint");
+      FChordHint->setAlignment(Qt::AlignCenter);
+      FChordHint->setWordWrap(true);
+      FChordHint->setFocusPolicy(Qt::NoFocus);
+      FChordHint->setAttribute(Qt::WA_TransparentForMouseEvents);
+      FChordHint->setStyleSheet("QLabel { color: white; background-color: rgba(0, 0, 0, 170); border-radius: 12px; }");
+    }
     FChordHint->setText(QString::fromStdString(Translate(LeaveChordHint)));
     PlaceChordHint();
     FChordHint->show();
@@ -197,10 +199,11 @@ void TfMain::SetChildMode(bool Value) {
 
 void TfMain::HideChordHint() {
   FChordHintTimer.stop();
-  FChordHint->hide();
+  if (FChordHint != nullptr) FChordHint->hide();
 }
 
 void TfMain::PlaceChordHint() {
+  if (FChordHint == nullptr) return;
   const int w = DImage->width(), h = DImage->height();
   QFont font = FChordHint->font();
   font.setPixelSize(std::max(12, std::min(w / 36, h / 22)));
@@ -276,18 +279,14 @@ void TfMain::UpdateKeyboardGrab() {
     FGrabbed = false;
     return;
   }
-  FGrabbed = KeyboardGrab(*window, true);
-  if (FGrabbed) return;
-  if (QGuiApplication::platformName() == "xcb") {
-    // Not mapped yet, or another client holds the keyboard for a moment.
+  const TGrabAnswer answer = KeyboardGrab(*window, true);
+  FGrabbed = answer == gaGranted;
+  if (answer == gaBusy) {
     FGrabRetry.start();
-  } else if (QGuiApplication::platformName().startsWith("wayland")) {
-    static bool told = false;
-    if (!told) {
-      told = true;
-      // Said from the event loop, not from inside a show or a menu click.
-      QTimer::singleShot(0, this, [] { Warning(KeyboardNotHeldText); });
-    }
+  } else if (answer == gaRefused && !FToldKeyboardNotHeld) {
+    FToldKeyboardNotHeld = true;
+    // Said from the event loop, not from inside a show or a menu click.
+    QTimer::singleShot(0, this, [] { Warning(KeyboardNotHeldText); });
   }
 }
 

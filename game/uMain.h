@@ -47,7 +47,8 @@ class TfMain : public TDForm {
   void SetChildMode(bool Value);
   // The keyboard is held (child mode, the window shown, no other window of ours open).
   bool KeyboardGrabbed() const { return FGrabbed; }
-  // The hint that names the way out, shown for a few seconds when child mode starts.
+  // The hint that names the way out, shown for a few seconds when child mode starts; made the
+  // first time it is needed.
   const QLabel* ChordHint() const { return FChordHint; }
   const QTimer& ChordHintTimer() const { return FChordHintTimer; }
   void HideChordHint();
@@ -92,6 +93,8 @@ class TfMain : public TDForm {
   bool FFullScreenChosen = false;
   bool FChildMode = false;
   bool FGrabbed = false;
+  // A desktop that never lets the keyboard be held is named once.
+  bool FToldKeyboardNotHeld = false;
   bool FCursorHidden = false;
   // Where the mouse was when the cursor went, so that only a real move brings it back.
   QPoint FHiddenAt;

@@ -12,6 +12,7 @@
 #include <set>
 
 #include "GameFixture.h"
+#include "common/uMsg.h"
 #include "frame/uParams.h"
 #include "game/uChildMode.h"
 #include "game/uMain.h"
@@ -81,11 +82,30 @@ TEST(LeaveChord, OnlyQuitTypedWithCtrlAndShiftHeldCompletesIt) {
 // A desktop that always grants the keyboard, and tells whether it is held.
 bool GrabHeld = false;
 int GrabCalls = 0;
-bool FakeGrab(QWindow&, bool Grab) {
+TGrabAnswer FakeGrab(QWindow&, bool Grab) {
   GrabHeld = Grab;
   ++GrabCalls;
-  return true;
+  return gaGranted;
 }
+// One that never lets a program hold it.
+TGrabAnswer RefusingGrab(QWindow&, bool Grab) {
+  ++GrabCalls;
+  return Grab ? gaRefused : gaGranted;
+}
+
+// The messages that would have been shown.
+struct TShownMessages : TMsgDlgHandler {
+  std::vector<std::string> Texts;
+  TDlgBtn MsgDlg(const std::string& Text, const TArgs&, TMessageLevel, TDlgButtons) override {
+    Texts.push_back(Text);
+    return mbOK;
+  }
+  int MsgDlgCustom(const std::string& Text, const TArgs&, int, const std::vector<std::string>&, TMessageLevel,
+                   bool) override {
+    Texts.push_back(Text);
+    return 0;
+  }
+};
 
 class ChildModeForm : public GameFolder {
  protected:
@@ -314,6 +334,28 @@ TEST_F(ChildModeForm, AnotherWindowOfOursGetsTheKeyboardBackWhileItIsOpen) {
   dialog.hide();
   QApplication::processEvents();
   EXPECT_EQ(GrabCalls, 0);
+}
+
+// A desktop that lets no program hold the keyboard: child mode works without the grab, and the
+// parent learns why the desktop's keys still work, once.
+TEST_F(ChildModeForm, ADesktopThatRefusesTheKeyboardIsNamedOnce) {
+  KeyboardGrab = RefusingGrab;
+  TShownMessages shown;
+  TMsgDlgHandler* previous = SetMsgDlgHandler(&shown);
+  form_->SetChildMode(true);
+  QApplication::processEvents();
+  EXPECT_TRUE(form_->FullScreen());
+  EXPECT_FALSE(form_->KeyboardGrabbed());
+  ASSERT_EQ(shown.Texts.size(), 1u);
+  EXPECT_NE(shown.Texts[0].find("does not let the program hold the keyboard"), std::string::npos) << shown.Texts[0];
+  form_->SetChildMode(false);
+  form_->SetChildMode(true);
+  QApplication::processEvents();
+  EXPECT_GE(GrabCalls, 2) << "asked again";
+  EXPECT_EQ(shown.Texts.size(), 1u);
+  TypeChord();
+  EXPECT_FALSE(form_->ChildMode());
+  SetMsgDlgHandler(previous);
 }
 
 // The choices go to the options files with the window's normal placement, never the screen's
