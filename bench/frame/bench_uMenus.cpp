@@ -111,6 +111,26 @@ void MenuFirstOpen(benchmark::State& State) {
 }
 BENCHMARK(MenuFirstOpen)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(30);
 
+// The same with the item pictures read beforehand: what the first opening costs apart from them
+// (on a real X server mostly the pop-up's native window being made).
+void MenuFirstOpenPicturesRead(benchmark::State& State) {
+  for (auto _ : State) {
+    State.PauseTiming();
+    auto form = MainForm();
+    QMenu& menu = *MenuOf(*form, int(State.range(0)));
+    emit menu.aboutToShow();
+    const QPoint at = form->mapToGlobal(QPoint(0, form->menuBar()->height()));
+    State.ResumeTiming();
+    OpenAndPaint(menu, at);
+    State.PauseTiming();
+    Close(menu);
+    form.reset();
+    State.ResumeTiming();
+  }
+  State.SetLabel(MenuNames[State.range(0)]);
+}
+BENCHMARK(MenuFirstOpenPicturesRead)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(30);
+
 void MenuRender(benchmark::State& State) {
   auto form = MainForm();
   QMenu& menu = *MenuOf(*form, int(State.range(0)));
