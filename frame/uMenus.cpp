@@ -488,12 +488,22 @@ class TBarActivation final : public QObject {
 void PrepareMenu(QMenuBar* Menu) {
   if (Menu == nullptr) return;
   Menu->setStyle(MenuStyle());
-  if (!Menu->property("Prepared").toBool()) {
+  const bool first = !Menu->property("Prepared").toBool();
+  if (first) {
     Menu->setProperty("Prepared", true);
     Menu->installEventFilter(new TBarActivation(Menu));
   }
-  for (QAction* item : Menu->actions())
-    if (item->menu() != nullptr) PrepareMenu(item->menu());
+  for (QAction* item : Menu->actions()) {
+    QMenu* popup = item->menu();
+    if (popup == nullptr) continue;
+    PrepareMenu(popup);
+    // An open pop-up gives the bar the look of an active window, even where the window
+    // manager has not activated it: the whole bar changes, not only the item opened.
+    if (first) {
+      QObject::connect(popup, &QMenu::aboutToShow, Menu, qOverload<>(&QWidget::update));
+      QObject::connect(popup, &QMenu::aboutToHide, Menu, qOverload<>(&QWidget::update));
+    }
+  }
 }
 
 // --- Tool buttons -----------------------------------------------------------------------------

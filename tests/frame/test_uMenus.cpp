@@ -576,6 +576,28 @@ TEST_F(MenuDrawing, TheBarFollowsItsWindowsActivation) {
       EXPECT_GE(darkest(), 0x90);  // GrayText with its soft shadow
     }
   }
+  // An inactive window's bar whose pop-up is open looks active as a whole, and inactive again
+  // once the pop-up has closed.
+  other.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+  QCoreApplication::processEvents();
+  QMenu* help = Find(*main.form.menuBar(), "Help1")->menu();
+  help->addAction("About...");
+  const QRect helpItem = main.form.menuBar()->actionGeometry(help->menuAction());
+  help->popup(main.form.mapToGlobal(helpItem.bottomLeft()));
+  QCoreApplication::processEvents();
+  // Only the part of the bar left of the opened item counts: that item is drawn afresh anyway.
+  const auto darkestLeftOf = [&main](int Right) {
+    const auto* screen = dynamic_cast<QImage*>(main.form.backingStore()->paintDevice());
+    int value = 255;
+    for (int y = 0; screen != nullptr && y < main.form.menuBar()->height(); ++y)
+      for (int x = 0; x < Right; ++x) value = std::min(value, qGreen(screen->pixel(x, y)));
+    return value;
+  };
+  EXPECT_LT(darkestLeftOf(helpItem.left()), 0x40);
+  help->hide();
+  QCoreApplication::processEvents();
+  EXPECT_GE(darkestLeftOf(helpItem.left()), 0x90);
 }
 
 // --- Tool buttons and copied states -------------------------------------------------------------
