@@ -39,3 +39,9 @@ enum TGrabAnswer : std::uint8_t { gaGranted, gaBusy, gaRefused };
 using TKeyboardGrab = TGrabAnswer (*)(QWindow& Window, bool Grab);
 extern TKeyboardGrab KeyboardGrab;
 TGrabAnswer SystemKeyboardGrab(QWindow& Window, bool Grab);
+
+// Whether the desktop puts a full-screen window over the whole screen itself: everywhere but on
+// an X server without a window manager that knows the full-screen state (a bare X server, a
+// kiosk), where the window has to take the screen's bounds on its own. Setting them where a
+// window manager does it would make it forget the state.
+bool DesktopDoesFullScreen();

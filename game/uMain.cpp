@@ -234,9 +234,7 @@ void TfMain::EnterFullScreen() {
   FNormalBounds = Bounds();
   FNormalState = WindowState();
   SetFullScreen(true);
-  // A desktop without a window manager (a kiosk, a bare X server) knows no full-screen state:
-  // the window takes its screen's bounds itself. A window manager keeps them anyway.
-  if (QScreen* screen = this->screen(); screen != nullptr && geometry() != screen->geometry())
+  if (QScreen* screen = this->screen(); screen != nullptr && !DesktopDoesFullScreen())
     setGeometry(screen->geometry());
 }
 

@@ -67,3 +67,63 @@ TEST_F(ProgramWindow, ChildModeHoldsTheKeyboardUntilTheChord) {
 }
 
 }  // namespace
+
+// Under a window manager that binds Alt+Tab, Alt+F4, Super+D and Ctrl+Alt+arrows (openbox's
+// own defaults), with a second program's window to switch to: in child mode none of them
+// reaches the manager. Once the chord has left child mode, the manager's Alt+F4 closes the
+// program as usual, so the keys were really bound.
+TEST_F(ProgramWindow, ChildModeKeepsAWindowManagersKeysFromIt) {
+  if (!fs::exists("/usr/bin/openbox") || !fs::exists("/usr/bin/xclock"))
+    GTEST_SKIP() << "openbox or xclock missing (scripts/install-deps installs them)";
+  const std::vector<std::string> env = {"DISPLAY=" + display_, "HOME=" + root_.string(), "PATH=/usr/bin:/bin"};
+  const int quiet = open("/dev/null", O_WRONLY);
+  const pid_t manager = Spawn({"/usr/bin/openbox", "--sm-disable"}, env, quiet);
+  close(quiet);
+  ASSERT_GT(manager, 0);
+  ASSERT_TRUE(WaitFor([&] {
+    return Capture("env DISPLAY=" + display_ + " /usr/bin/xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id") !=
+           std::string::npos;
+  })) << "no window manager";
+  const pid_t other = Spawn({"/usr/bin/xclock", "-geometry", "100x100+10+10"}, env);
+  ASSERT_GT(other, 0);
+  ASSERT_TRUE(WaitFor([&] { return !X("search --onlyvisible --class XClock").empty(); })) << "no second window";
+
+  ASSERT_NO_FATAL_FAILURE(Start({"-ChildMode"}));
+  const auto state = [&] { return Capture("env DISPLAY=" + display_ + " /usr/bin/xprop -id " + window_ + " _NET_WM_STATE"); };
+  EXPECT_TRUE(WaitFor([&] { return state().find("_NET_WM_STATE_FULLSCREEN") != std::string::npos; })) << state();
+  EXPECT_TRUE(WaitFor([&] { return X("getwindowgeometry " + window_).find("Geometry: 800x600") != std::string::npos; }))
+      << X("getwindowgeometry " + window_);
+  ASSERT_TRUE(WaitFor([&] { return !KeyboardFree(display_); })) << "the keyboard is not grabbed";
+  const auto active = [&] {
+    std::string w = X("getactivewindow");
+    while (!w.empty() && w.back() == '\n') w.pop_back();
+    return w;
+  };
+  EXPECT_TRUE(WaitFor([&] { return active() == window_; })) << active();
+
+  for (const char* keys : {"alt+Tab", "alt+F4", "super+d", "ctrl+alt+Right", "alt+Tab alt+Tab"}) {
+    X(std::string("key ") + keys);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(active(), window_) << keys;
+    EXPECT_FALSE(Windows().empty()) << keys;
+    EXPECT_EQ(waitpid(program_, nullptr, WNOHANG), 0) << keys;
+  }
+  EXPECT_NE(state().find("_NET_WM_STATE_FULLSCREEN"), std::string::npos);
+
+  X("keydown ctrl+shift key ctrl+shift+q ctrl+shift+u ctrl+shift+i ctrl+shift+t keyup ctrl+shift");
+  EXPECT_TRUE(WaitFor([&] { return KeyboardFree(display_); })) << "the keyboard is still grabbed";
+  EXPECT_TRUE(WaitFor([&] { return state().find("_NET_WM_STATE_FULLSCREEN") == std::string::npos; })) << state();
+  // The manager has its keys back: Alt+F4 closes the window, and the program ends. A manager
+  // that has just been given the keyboard back may miss the first one.
+  int exitCode = -1;
+  EXPECT_TRUE(WaitFor([&] {
+    X("key alt+F4");
+    exitCode = WaitForEnd(1s);
+    return exitCode != -1;
+  }, 10s)) << "Alt+F4 did not close the window after child mode";
+  EXPECT_EQ(exitCode, 0);
+  kill(other, SIGTERM);
+  kill(manager, SIGTERM);
+  waitpid(other, nullptr, 0);
+  waitpid(manager, nullptr, 0);
+}
