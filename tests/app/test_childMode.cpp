@@ -127,3 +127,32 @@ TEST_F(ProgramWindow, ChildModeKeepsAWindowManagersKeysFromIt) {
   waitpid(other, nullptr, 0);
   waitpid(manager, nullptr, 0);
 }
+
+// A message of ours in child mode (here the parameter list a second start asks for) gets the
+// keyboard: the grab is given up while it is open, its keys answer it, and the board holds the
+// keyboard again once it has closed.
+TEST_F(ProgramWindow, AMessageInChildModeGetsTheKeyboardForAWhile) {
+  ASSERT_NO_FATAL_FAILURE(Start({"-ChildMode"}));
+  const std::string board = window_;
+  ASSERT_TRUE(WaitFor([&] { return !KeyboardFree(display_); })) << "the keyboard is not grabbed";
+  EXPECT_EQ(Run({"-Help"}), 1);  // handed over to the running copy
+  std::string dialog;
+  ASSERT_TRUE(WaitFor([&] {
+    std::istringstream ids(Windows());
+    for (std::string w; std::getline(ids, w);)
+      if (!w.empty() && w != board) return dialog = w, true;
+    return false;
+  })) << "no message";
+  EXPECT_TRUE(WaitFor([&] { return KeyboardFree(display_); })) << "the message cannot get keys";
+  X("key Return");
+  ASSERT_TRUE(WaitFor([&] { return Windows().find(dialog) == std::string::npos; })) << "the message did not take its key";
+  EXPECT_TRUE(WaitFor([&] { return !KeyboardFree(display_); })) << "the board did not take the keyboard back";
+  X("key a");
+  window_ = board;
+  TShot shot;
+  EXPECT_TRUE(WaitFor([&] {
+    shot = Shot();
+    return shot.Valid() && shot.Count(0, 0, shot.width - 1, shot.height - 1, IsBlue) == 80 * 60;
+  })) << "the next key did not reach the board";
+  EXPECT_EQ(Stop(), 0);
+}
