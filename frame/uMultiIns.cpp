@@ -1,8 +1,7 @@
 #include "frame/uMultiIns.h"
 
 #include <QCryptographicHash>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QPointer>
 #include <QTimer>
 
@@ -41,10 +40,11 @@ namespace {
 struct TGuard {
   pid_t ClaimedBy = 0;  // a forked child claims for itself
   TInstanceCheck Claim = TInstanceCheck::icAlone;
-  int ListenFd = -1;  // bound and listening, not served yet
+  int ListenFd = -1;  // bound and listening; served once Listener exists
   int LockFd = -1;
   std::string SocketPath;
-  std::unique_ptr<QLocalServer> Server;
+  std::unique_ptr<QSocketNotifier> Listener;
+  std::unique_ptr<QObject> Connections;  // owns the open connections
   std::function<void(const std::string&)> Handler;
   std::deque<std::string> Pending;
   std::string Problem;
@@ -124,53 +124,77 @@ void Deliver(const std::string& Line) {
   else g.Pending.push_back(Line);
 }
 
-// Reads one hand-over from a connection and passes it on from the event loop, so a handler
-// that opens a dialog never runs inside the socket's own notification.
-void Accept(QLocalServer* Server) {
-  while (QLocalSocket* socket = Server->nextPendingConnection()) {
+// One later start's connection: its hand-over is read as it arrives and passed on from the
+// event loop, so a handler that opens a dialog never runs inside the socket's notification.
+class TConnection : public QObject {
+ public:
+  TConnection(int Fd, QObject* Owner) : QObject(Owner), FFd(Fd), FNotifier(Fd, QSocketNotifier::Read, this) {
+    connect(&FNotifier, &QSocketNotifier::activated, this, [this] { Read(); });
+  }
+  ~TConnection() override { close(FFd); }
+
+ private:
+  void Read() {
+    char chunk[65536];
+    for (;;) {
+      const ssize_t n = recv(FFd, chunk, sizeof chunk, MSG_DONTWAIT);
+      if (n > 0) {
+        FBuffer.append(chunk, std::size_t(n));
+        if (Parse()) return;
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+      MainLogAdd("A hand-over ended before its command line was complete", mlWarning);
+      Finish();
+      return;
+    }
+  }
+  // True once the connection is done with.
+  bool Parse() {
+    if (FBuffer.size() < HeaderSize) return false;
+    if (std::memcmp(FBuffer.data(), Magic, sizeof Magic) != 0) {
+      MainLogAdd("Ignored a hand-over that is not a command line", mlWarning);
+      return Finish();
+    }
+    std::uint64_t length = 0;
+    for (int i = 0; i < 8; ++i) length |= std::uint64_t(std::uint8_t(FBuffer[sizeof Magic + i])) << (8 * i);
+    if (length > MaxLineSize) {
+      MainLogAdd("Ignored a hand-over of " + std::to_string(length) + " bytes", mlWarning);
+      return Finish();
+    }
+    if (FBuffer.size() < HeaderSize + length) return false;
+    QTimer::singleShot(0, [line = FBuffer.substr(HeaderSize, length)] { Deliver(line); });
+    return Finish();
+  }
+  bool Finish() {
+    FNotifier.setEnabled(false);
+    FBuffer.clear();
+    deleteLater();
+    return true;
+  }
+
+  int FFd;
+  QSocketNotifier FNotifier;
+  std::string FBuffer;
+};
+
+void Accept() {
+  TGuard& g = Guard();
+  for (;;) {
+    const int fd = accept4(g.ListenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (fd < 0) {
+      if (errno == EINTR || errno == ECONNABORTED) continue;
+      return;  // nothing more waiting
+    }
     ucred peer{};
     socklen_t size = sizeof peer;
-    if (getsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 ||
-        peer.uid != geteuid()) {
+    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != geteuid()) {
       MainLogAdd("Refused a hand-over from user " + std::to_string(peer.uid), mlWarning);
-      socket->abort();
-      socket->deleteLater();
+      close(fd);
       continue;
     }
-    auto buffer = std::make_shared<std::string>();
-    auto done = std::make_shared<bool>(false);
-    const auto read = [socket, buffer, done] {
-      if (*done) return;
-      const QByteArray bytes = socket->readAll();
-      buffer->append(bytes.constData(), std::size_t(bytes.size()));
-      if (buffer->size() < HeaderSize) return;
-      if (std::memcmp(buffer->data(), Magic, sizeof Magic) != 0) {
-        *done = true;
-        MainLogAdd("Ignored a hand-over that is not a command line", mlWarning);
-        socket->abort();
-        return;
-      }
-      std::uint64_t length = 0;
-      for (int i = 0; i < 8; ++i) length |= std::uint64_t(std::uint8_t((*buffer)[sizeof Magic + i])) << (8 * i);
-      if (length > MaxLineSize) {
-        *done = true;
-        MainLogAdd("Ignored a hand-over of " + std::to_string(length) + " bytes", mlWarning);
-        socket->abort();
-        return;
-      }
-      if (buffer->size() < HeaderSize + length) return;
-      *done = true;
-      std::string line = buffer->substr(HeaderSize, length);
-      buffer->clear();
-      socket->disconnectFromServer();
-      QTimer::singleShot(0, [line = std::move(line)] { Deliver(line); });
-    };
-    QObject::connect(socket, &QLocalSocket::readyRead, socket, read);
-    QObject::connect(socket, &QLocalSocket::disconnected, socket, [socket, done] {
-      if (!*done) MainLogAdd("A hand-over ended before its command line was complete", mlWarning);
-      socket->deleteLater();
-    });
-    read();
+    new TConnection(fd, g.Connections.get());
   }
 }
 
@@ -277,17 +301,10 @@ TInstanceCheck ClaimSingleInstanceIn(const std::string& DirName, const std::stri
 // Later starts connect to the bound socket even before this; the kernel keeps them waiting.
 static TInstanceCheck ServeSingleInstance() {
   TGuard& g = Guard();
-  if (g.Claim != TInstanceCheck::icFirst || g.Server || g.ListenFd < 0) return g.Claim;
-  g.Server = std::make_unique<QLocalServer>();
-  if (!g.Server->listen(qintptr(g.ListenFd))) {
-    g.Server.reset();
-    g.Problem = "Single-instance socket " + g.SocketPath + " cannot be served";
-    DoneSingleInstance();
-    g.ClaimedBy = getpid();  // we run without a guard, as when none could be set up
-    return TInstanceCheck::icAlone;
-  }
-  g.ListenFd = -1;  // the server's now
-  QObject::connect(g.Server.get(), &QLocalServer::newConnection, g.Server.get(), [s = g.Server.get()] { Accept(s); });
+  if (g.Claim != TInstanceCheck::icFirst || g.Listener || g.ListenFd < 0) return g.Claim;
+  g.Connections = std::make_unique<QObject>();
+  g.Listener = std::make_unique<QSocketNotifier>(g.ListenFd, QSocketNotifier::Read);
+  QObject::connect(g.Listener.get(), &QSocketNotifier::activated, g.Listener.get(), [] { Accept(); });
   return g.Claim;
 }
 
@@ -333,12 +350,10 @@ void DoneSingleInstance() {
   TGuard& g = Guard();
   g.ClaimedBy = 0;
   g.Claim = TInstanceCheck::icAlone;
+  g.Listener.reset();
+  g.Connections.reset();
   if (g.ListenFd >= 0) close(g.ListenFd);
   g.ListenFd = -1;
-  if (g.Server) {
-    g.Server->close();
-    g.Server.reset();
-  }
   // The socket goes before the lock: a start that gets the lock never meets our socket.
   if (!g.SocketPath.empty()) unlink(g.SocketPath.c_str());
   g.SocketPath.clear();

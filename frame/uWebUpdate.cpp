@@ -1,14 +1,8 @@
 #include "frame/uWebUpdate.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
-#include <QNetworkAccessManager>
-#include <QNetworkProxyFactory>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QThread>
 #include <QTimer>
-#include <QUrl>
 
 #include <atomic>
 #include <thread>
@@ -19,6 +13,7 @@
 #include "expr/uInputFormat.h"
 #include "frame/uCommonMenu.h"
 #include "frame/uMenus.h"
+#include "platform/pHttp.h"
 #include "platform/pVersionInfo.h"
 
 int UpdateTimeoutMs = 5000;
@@ -51,48 +46,31 @@ int CompareVersions(const std::string& Web, const std::string& Own) {
 TDownload DownloadText(const std::string& Address) {
   MainLogAdd("Download data \"" + Address + "\"", mlDebug);
   TDownload result;
-  QNetworkProxyFactory::setUseSystemConfiguration(true);
-  QNetworkAccessManager manager;
-  QNetworkRequest request(QUrl(QString::fromStdString(Address)));
-  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-  request.setMaximumRedirectsAllowed(10);
-  request.setTransferTimeout(UpdateTimeoutMs);
-  QNetworkReply* reply = manager.get(request);
-  QEventLoop loop;
-  bool tooLarge = false;
-  QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-  QObject::connect(reply, &QNetworkReply::downloadProgress, [&](qint64 Received, qint64) {
-    if (Received > MaxVersionBytes && !tooLarge) {
-      tooLarge = true;
-      reply->abort();
-    }
-  });
-  // A server that trickles bytes resets the transfer time-out; the whole check has a limit too.
-  bool overall = false;
-  QTimer::singleShot(3 * UpdateTimeoutMs, &loop, [reply, &overall] {
-    overall = true;
-    reply->abort();
-  });
-  if (!reply->isFinished()) loop.exec();
-  const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-  if (tooLarge) {
+  THttpRequest request;
+  request.Url = Address;
+  request.Encoded = false;
+  request.MaxRedirects = 10;
+  request.TimeoutMs = UpdateTimeoutMs;
+  request.TotalLimitMs = 3 * UpdateTimeoutMs;
+  request.MaxBytes = MaxVersionBytes;
+  const THttpReply reply = HttpRequest(request);
+  if (reply.TooLarge) {
     result.Error = "The reply is too long";
-  } else if (reply->error() == QNetworkReply::OperationCanceledError) {
-    // Only the time-outs cancel: Qt's own text for it ("Operation canceled") says nothing.
-    result.TimedOutSeconds = ((overall ? 3 : 1) * UpdateTimeoutMs + 999) / 1000;
+  } else if (reply.TimedOut) {
+    // The toolkit's own text for it ("Operation canceled") says nothing.
+    result.TimedOutSeconds = ((reply.TotalLimitReached ? 3 : 1) * UpdateTimeoutMs + 999) / 1000;
     result.Error = TimeoutText(result.TimedOutSeconds);
-  } else if (reply->error() == QNetworkReply::HostNotFoundError) {
+  } else if (reply.HostNotFound) {
     result.NoNetwork = true;
-    result.Error = reply->errorString().toStdString();
-  } else if (reply->error() != QNetworkReply::NoError) {
-    result.Error = reply->errorString().toStdString();
-  } else if (status < 200 || status > 299) {
-    result.Error = "HTTP " + std::to_string(status);
+    result.Error = reply.ErrorText;
+  } else if (reply.Error != 0 || !reply.Ok) {
+    result.Error = reply.ErrorText;
+  } else if (reply.Status < 200 || reply.Status > 299) {
+    result.Error = "HTTP " + std::to_string(reply.Status);
   } else {
     result.Ok = true;
-    result.Text = reply->readAll().toStdString();
+    result.Text = reply.Body;
   }
-  delete reply;
   return result;
 }
 

@@ -3,6 +3,7 @@
 #define OV_EXCLUDE_STATIC_CALLBACKS
 #include <vorbis/vorbisfile.h>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -166,18 +167,54 @@ bool ReadWholeFile(const std::string& FileName, std::vector<std::uint8_t>& Bytes
   return true;
 }
 
+// The Vorbis decoder is opened with the first Ogg sound: most starts never play one.
+struct TVorbisFile {
+  decltype(&ov_open_callbacks) Open = nullptr;
+  decltype(&ov_info) Info = nullptr;
+  decltype(&ov_read) Read = nullptr;
+  decltype(&ov_clear) Clear = nullptr;
+  std::string Error;
+};
+
+static const TVorbisFile& VorbisFile() {
+  static const TVorbisFile library = [] {
+    TVorbisFile l;
+    void* handle = dlopen("libvorbisfile.so.3", RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+      const char* e = dlerror();
+      l.Error = std::string("the Ogg Vorbis library cannot be loaded: ") + (e != nullptr ? e : "libvorbisfile.so.3");
+      return l;
+    }
+    l.Open = reinterpret_cast<decltype(l.Open)>(dlsym(handle, "ov_open_callbacks"));
+    l.Info = reinterpret_cast<decltype(l.Info)>(dlsym(handle, "ov_info"));
+    l.Read = reinterpret_cast<decltype(l.Read)>(dlsym(handle, "ov_read"));
+    l.Clear = reinterpret_cast<decltype(l.Clear)>(dlsym(handle, "ov_clear"));
+    if (l.Open == nullptr || l.Info == nullptr || l.Read == nullptr || l.Clear == nullptr) {
+      l = TVorbisFile{};
+      l.Error = "the Ogg Vorbis library lacks its functions";
+    }
+    return l;
+  }();
+  return library;
+}
+
 bool DecodeVorbis(const std::vector<std::uint8_t>& Bytes, std::vector<std::uint8_t>& Image, std::string& Error) {
   Image.clear();
+  const TVorbisFile& ov = VorbisFile();
+  if (ov.Open == nullptr) {
+    Error = ov.Error;
+    return false;
+  }
   TMemoryStream stream{&Bytes, 0};
   ov_callbacks callbacks{ReadMem, SeekMem, nullptr, TellMem};
   OggVorbis_File vf;
-  if (ov_open_callbacks(&stream, &vf, nullptr, 0, callbacks) != 0) {
+  if (ov.Open(&stream, &vf, nullptr, 0, callbacks) != 0) {
     Error = "not an Ogg Vorbis stream";
     return false;
   }
-  vorbis_info* info = ov_info(&vf, -1);
+  vorbis_info* info = ov.Info(&vf, -1);
   if (info == nullptr || info->channels <= 0 || info->channels > 8 || info->rate <= 0) {
-    ov_clear(&vf);
+    ov.Clear(&vf);
     Error = "invalid Ogg Vorbis stream";
     return false;
   }
@@ -187,16 +224,16 @@ bool DecodeVorbis(const std::vector<std::uint8_t>& Bytes, std::vector<std::uint8
   char buffer[8192];
   int section = 0;
   for (;;) {
-    long n = ov_read(&vf, buffer, sizeof buffer, 0, 2, 1, &section);
+    long n = ov.Read(&vf, buffer, sizeof buffer, 0, 2, 1, &section);
     if (n == OV_HOLE) continue;
     if (n <= 0) break;
     // A chained stream that changes its format ends the sound here.
-    vorbis_info* now = ov_info(&vf, section);
+    vorbis_info* now = ov.Info(&vf, section);
     if (now == nullptr || now->channels != channels || now->rate != rate) break;
     if (Image.size() + std::size_t(n) > MaxDecodedBytes) break;
     Image.insert(Image.end(), buffer, buffer + n);
   }
-  ov_clear(&vf);
+  ov.Clear(&vf);
   const std::uint32_t frameBytes = std::uint32_t(channels) * 2;
   Image.resize(44 + (Image.size() - 44) / frameBytes * frameBytes);
   const std::uint32_t dataSize = std::uint32_t(Image.size() - 44);
