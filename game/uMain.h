@@ -73,7 +73,7 @@ class TfMain : public TDForm {
   void FreePictures();
   bool IsKeyRepeat(const QKeyEvent& Key) const;
   void HandleKey(const QKeyEvent& Key);
-  // Full screen, menu, cursor, grab and hint as the two choices ask.
+  // Full screen, menu, cursor and keyboard grab as the two choices ask.
   void ApplyScreenMode();
   void EnterFullScreen();
   void UpdateKeyboardGrab();
@@ -101,8 +101,8 @@ class TfMain : public TDForm {
   TLeaveChord FLeaveChord;
   QLabel* FChordHint = nullptr;
   QTimer FChordHintTimer;
-  // A refused grab (the window not yet mapped, another client holding the keyboard) is tried
-  // again while it is wanted.
+  // A grab the desktop was busy with (the window not yet mapped, another client holding the
+  // keyboard for a moment) is asked for again while it is wanted.
   QTimer FGrabRetry;
   // The window as it is outside full screen, for the placement stored meanwhile.
   TBounds FNormalBounds;
