@@ -332,6 +332,9 @@ TPathsSource SystemPathsSource() {
     source.CurrentDir = cwd;
     free(cwd);
   }
+  std::string dir = ExtractFilePath(source.ModuleFileName);
+  if (dir.empty()) dir = source.CurrentDir;
+  source.ExeDirWritable = !dir.empty() && access(dir.c_str(), W_OK) == 0;
   for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
     std::string entry = *e;
     std::size_t eq = entry.find('=');
@@ -388,7 +391,10 @@ void InitPathsFrom(const TPathsSource& Source) {
   LocalAppDataDir = state.empty() ? AppDataDir : state + CompanyPart() + internal + "/";
   ForceDirs(LocalAppDataDir);
 
-  if (FileExists(ExeDir + internal + ".ini")) {  // portable installation
+  const bool marker = FileExists(ExeDir + internal + ".ini");
+  if (marker && !Source.ExeDirWritable)
+    MainLogAdd("The options file beside the program is not used: " + ExeDir + " is not writable.", mlInformation);
+  if (marker && Source.ExeDirWritable) {  // portable installation
     MainIniFileName = ExeDir + internal + ".ini";
     MainLogFileName = ExeDir + "Log/" + internal + ".log";
   } else {

@@ -35,8 +35,12 @@ struct TPathsSource {
   std::string ModuleFileName;  // empty: ExeDir falls back to CurrentDir
   std::string CurrentDir;
   std::vector<TStringPair> Environment;
+  // The program's folder may be written by us: an options file there selects portable mode
+  // only then, so an installed, read-only program keeps everything in the XDG folders.
+  bool ExeDirWritable = false;
 };
-// The running process's command line (/proc/self/cmdline), program file, folder, environment.
+// The running process's command line (/proc/self/cmdline), program file, folder, environment,
+// and whether that folder is writable (access W_OK on the folder ExeDir will be).
 TPathsSource SystemPathsSource();
 // Resolves everything once; later calls do nothing while ExeFileName is set.
 void InitPaths();

@@ -24,6 +24,7 @@ class PathsTest : public ::testing::Test {
     s.ModuleFileName = root / "app dir/lettrino";
     s.CurrentDir = root / "cwd";
     s.Environment = {{"HOME", root / "home"}, {"XDG_RUNTIME_DIR", root / "run"}, {"TMPDIR", root / "tmp"}};
+    s.ExeDirWritable = true;
     for (auto& p : extra) s.Environment.push_back(p);
     return s;
   }
@@ -99,6 +100,47 @@ TEST_F(PathsTest, XdgVariablesAndPortableModeChooseTheFolders) {
   EXPECT_EQ(MainIniFileName, root / "app dir/Lettrino.ini");
   EXPECT_EQ(MainLogFileName, root / "app dir/Log/Lettrino.log");
   EXPECT_EQ(LocalIniFileName, root / "home/.local/state/Lettrino/Lettrino.ini");
+}
+
+// An options file beside the program means a portable copy only where we may write there; an
+// installed program's folder is read-only and its files go to the XDG folders.
+TEST_F(PathsTest, PortableModeNeedsTheMarkerAndAWritableProgramFolder) {
+  struct Case {
+    bool marker, writable, portable;
+  };
+  const Case cases[] = {
+      {true, true, true},
+      {true, false, false},
+      {false, true, false},
+      {false, false, false},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(root / "app dir/Lettrino.ini");
+    if (c.marker) WriteRaw(root / "app dir/Lettrino.ini", "[Options]\n");
+    TPathsSource s = Source();
+    s.ExeDirWritable = c.writable;
+    log.lines.clear();
+    InitPathsFrom(s);
+    const std::string where = std::string("marker ") + (c.marker ? "yes" : "no") + ", writable " +
+                              (c.writable ? "yes" : "no");
+    const std::string dir = c.portable ? root / "app dir/" : root / "home/.config/Lettrino/";
+    EXPECT_EQ(MainIniFileName, dir + "Lettrino.ini") << where;
+    EXPECT_EQ(MainLogFileName, dir + "Log/Lettrino.log") << where;
+    EXPECT_EQ(LocalIniFileName, root / "home/.local/state/Lettrino/Lettrino.ini") << where;
+    // The ignored marker is said once in the log and left as it was.
+    const bool ignored = c.marker && !c.writable;
+    const bool said = std::any_of(log.lines.begin(), log.lines.end(),
+                                  [](const auto& l) { return l.first.find("not writable") != std::string::npos; });
+    EXPECT_EQ(said, ignored) << where;
+    if (c.marker) EXPECT_EQ(ReadRaw(root / "app dir/Lettrino.ini"), "[Options]\n") << where;
+  }
+}
+
+TEST_F(PathsTest, TheRunningProgramsFolderIsCheckedForWriting) {
+  const TPathsSource s = SystemPathsSource();
+  const std::string dir = ExtractFilePath(s.ModuleFileName);
+  ASSERT_FALSE(dir.empty());
+  EXPECT_EQ(s.ExeDirWritable, access(dir.c_str(), W_OK) == 0);
 }
 
 TEST_F(PathsTest, WithoutProgramFileTheCurrentFolderServes) {
