@@ -5,6 +5,7 @@
 #include <QEventLoop>
 
 #include "common/uMsg.h"
+#include "storage/uDIniFile.h"
 
 namespace {
 TModalAnswerProvider Provider;
@@ -41,6 +42,19 @@ bool CanShowDialogs() {
 
 void SetModalAnswerProvider(TModalAnswerProvider NewProvider) { Provider = std::move(NewProvider); }
 
+bool TDModalForm::PlacementStored() const {
+  return LocalIni != nullptr && LocalIni->ValueExists(Name(), "Left") && LocalIni->ValueExists(Name(), "Top");
+}
+
+// The user put the dialog where it was last closed; centring it again would undo that. The
+// monitor it stood on may be gone since, so it is still kept inside a screen's work area.
+void TDModalForm::PlaceForShow() {
+  if (PlacementStored())
+    KeepInWorkArea();
+  else
+    CenterForm();
+}
+
 void TDModalForm::SetModalResult(TModalResult Result) {
   FModalResult = Result;
   if (Result == mrNone) return;
@@ -65,7 +79,7 @@ TModalResult TDModalForm::ShowModal() {
     return mrCancel;
   }
   setWindowModality(Qt::ApplicationModal);
-  CenterForm();
+  PlaceForShow();
   show();
   raise();
   activateWindow();

@@ -47,7 +47,9 @@ class TDModalForm : public TDForm {
   TModalResult ModalResult() const { return FModalResult; }
   // Ends a modal run with Result; a form shown modelessly is hidden.
   void SetModalResult(TModalResult Result);
-  // Shows the form modally and returns how it ended.
+  // Shows the form modally and returns how it ended. A form whose placement the local options
+  // file keeps (RWFormPos) opens there, moved onto a screen if need be; any other is centred
+  // over the active form.
   TModalResult ShowModal();
   bool Modal() const { return FLoop != nullptr || FProvided; }
 
@@ -55,6 +57,9 @@ class TDModalForm : public TDForm {
   void closeEvent(QCloseEvent* Event) override;
 
  private:
+  bool PlacementStored() const;
+  void PlaceForShow();
+
   TModalResult FModalResult = mrNone;
   QEventLoop* FLoop = nullptr;
   bool FProvided = false;

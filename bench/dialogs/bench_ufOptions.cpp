@@ -6,12 +6,9 @@
 #include <QImage>
 #include <memory>
 
+#include "bench/support/BuildCzech.h"
 #include "common/uTranslate.h"
-#include "controls/uControlsTranslation.h"
-#include "controls/uDForm.h"
 #include "dialogs/ufOptions.h"
-#include "lang/uDictionary.h"
-#include "storage/uFiles.h"
 #include "tests/dialogs/OptionTables.h"
 
 namespace {
@@ -36,22 +33,12 @@ void English(benchmark::State& State) { OpenOptionsDialog(State); }
 BENCHMARK(English)->Name("OpenOptionsDialog/English")->Unit(benchmark::kMillisecond);
 
 void Czech(benchmark::State& State) {
-  TPathsSource source = SystemPathsSource();
-  source.ModuleFileName = std::string(LETTRINO_BINARY_DIR) + "/lettrino";
-  source.CommandLine = source.ModuleFileName;
-  InitPathsFrom(source);
-  CreateDictionary();
-  Dictionary->SetLanguage(Dictionary->LanguageIndexOf("Czech"));
-  if (Dictionary->CurrentLanguage() == nullptr) {
-    State.SkipWithError("no Czech in the build's Languages/Codes.csv");
+  const TBuildCzech czech(LETTRINO_BINARY_DIR);
+  if (!czech.Ready()) {
+    State.SkipWithError(TBuildCzech::Missing);
     return;
   }
-  InstallFormTranslation();
-  SetTranslator([](const std::string& Text) { return Dictionary->Translate(Text); });
   OpenOptionsDialog(State);
-  SetTranslator(nullptr);
-  TranslateFormHook = nullptr;
-  FreeDictionary();
 }
 BENCHMARK(Czech)->Name("OpenOptionsDialog/Czech")->Unit(benchmark::kMillisecond);
 

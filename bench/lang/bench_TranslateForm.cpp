@@ -5,27 +5,19 @@
 #include <QApplication>
 #include <cstdlib>
 
-#include "controls/uControlsTranslation.h"
+#include "bench/support/BuildCzech.h"
 #include "dialogs/uMsgDlg.h"
-#include "lang/uDictionary.h"
 #include "lang/uTranslateForm.h"
 #include "sound/uSounds.h"
-#include "storage/uFiles.h"
 
 namespace {
 
 void BM_TranslateMessageDialog(benchmark::State& State) {
-  TPathsSource source = SystemPathsSource();
-  source.ModuleFileName = std::string(LETTRINO_BINARY_DIR) + "/lettrino";
-  source.CommandLine = source.ModuleFileName;
-  InitPathsFrom(source);
-  CreateDictionary();
-  Dictionary->SetLanguage(Dictionary->LanguageIndexOf("Czech"));
-  if (Dictionary->CurrentLanguage() == nullptr) {
-    State.SkipWithError("no Czech in the build's Languages/Codes.csv");
+  const TBuildCzech czech(LETTRINO_BINARY_DIR);
+  if (!czech.Ready()) {
+    State.SkipWithError(TBuildCzech::Missing);
     return;
   }
-  InstallFormTranslation();
   auto* form = new TfMsgDlg;
   for (auto _ : State) TranslateForm(*form);
   delete form;
