@@ -4,10 +4,14 @@
 #include <QWindow>
 #include <xcb/xcb.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <type_traits>
+#include <vector>
 
 #include "platform/pKeys.h"
 
@@ -50,25 +54,51 @@ TKeyboardGrab KeyboardGrab = SystemKeyboardGrab;
 
 namespace {
 
-struct TFreeReply {
-  void operator()(void* P) const { std::free(P); }
+// The X protocol library, already loaded by the toolkit's X platform: the program does not link
+// it, so a start on another platform does not load it.
+struct TXcb {
+  decltype(&xcb_get_setup) GetSetup = nullptr;
+  decltype(&xcb_setup_roots_iterator) RootsIterator = nullptr;
+  decltype(&xcb_intern_atom) InternAtom = nullptr;
+  decltype(&xcb_intern_atom_reply) InternAtomReply = nullptr;
+  decltype(&xcb_get_property) GetProperty = nullptr;
+  decltype(&xcb_get_property_reply) GetPropertyReply = nullptr;
+  decltype(&xcb_get_property_value) PropertyValue = nullptr;
+  decltype(&xcb_get_property_value_length) PropertyValueLength = nullptr;
+
+  bool Load() {
+    void* library = dlopen("libxcb.so.1", RTLD_LAZY | RTLD_NOLOAD);
+    if (library == nullptr) return false;
+    const auto get = [library](auto& Function, const char* Name) {
+      Function = reinterpret_cast<std::remove_reference_t<decltype(Function)>>(dlsym(library, Name));
+      return Function != nullptr;
+    };
+    // The library stays loaded as long as the toolkit's connection: our reference is dropped.
+    const bool all = get(GetSetup, "xcb_get_setup") && get(RootsIterator, "xcb_setup_roots_iterator") &&
+                     get(InternAtom, "xcb_intern_atom") && get(InternAtomReply, "xcb_intern_atom_reply") &&
+                     get(GetProperty, "xcb_get_property") && get(GetPropertyReply, "xcb_get_property_reply") &&
+                     get(PropertyValue, "xcb_get_property_value") &&
+                     get(PropertyValueLength, "xcb_get_property_value_length");
+    dlclose(library);
+    return all;
+  }
+
+  xcb_atom_t Atom(xcb_connection_t* C, const char* Name) const {
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+        InternAtomReply(C, InternAtom(C, 1, std::uint16_t(std::strlen(Name)), Name), nullptr), &std::free);
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+  }
+
+  // Up to Count items of a property of Type; empty when it is missing or of another type.
+  std::vector<std::uint32_t> Property(xcb_connection_t* C, xcb_window_t Window, xcb_atom_t Name, xcb_atom_t Type,
+                                      std::uint32_t Count) const {
+    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+        GetPropertyReply(C, GetProperty(C, 0, Window, Name, Type, 0, Count), nullptr), &std::free);
+    if (!reply || reply->type != Type || reply->format != 32) return {};
+    const auto* items = static_cast<const std::uint32_t*>(PropertyValue(reply.get()));
+    return std::vector<std::uint32_t>(items, items + PropertyValueLength(reply.get()) / 4);
+  }
 };
-template <typename T>
-using TReply = std::unique_ptr<T, TFreeReply>;
-
-xcb_atom_t Atom(xcb_connection_t* C, const char* Name) {
-  TReply<xcb_intern_atom_reply_t> reply(
-      xcb_intern_atom_reply(C, xcb_intern_atom(C, 1, std::uint16_t(std::strlen(Name)), Name), nullptr));
-  return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
-
-// The window a property of Window names, or none.
-xcb_window_t WindowProperty(xcb_connection_t* C, xcb_window_t Window, xcb_atom_t Property) {
-  TReply<xcb_get_property_reply_t> reply(
-      xcb_get_property_reply(C, xcb_get_property(C, 0, Window, Property, XCB_ATOM_WINDOW, 0, 1), nullptr));
-  if (!reply || reply->type != XCB_ATOM_WINDOW || xcb_get_property_value_length(reply.get()) < 4) return XCB_WINDOW_NONE;
-  return *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
-}
 
 }  // namespace
 
@@ -79,16 +109,13 @@ bool DesktopDoesFullScreen() {
   if (QGuiApplication::platformName() != "xcb") return true;
   auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
   xcb_connection_t* c = x11 != nullptr ? x11->connection() : nullptr;
-  if (c == nullptr) return true;
-  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-  const xcb_atom_t check = Atom(c, "_NET_SUPPORTING_WM_CHECK");
-  const xcb_window_t manager = WindowProperty(c, root, check);
-  if (manager == XCB_WINDOW_NONE || WindowProperty(c, manager, check) != manager) return false;
-  const xcb_atom_t fullScreen = Atom(c, "_NET_WM_STATE_FULLSCREEN");
-  TReply<xcb_get_property_reply_t> supported(
-      xcb_get_property_reply(c, xcb_get_property(c, 0, root, Atom(c, "_NET_SUPPORTED"), XCB_ATOM_ATOM, 0, 4096), nullptr));
-  if (!supported || supported->type != XCB_ATOM_ATOM) return false;
-  const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(supported.get()));
-  const int count = xcb_get_property_value_length(supported.get()) / int(sizeof(xcb_atom_t));
-  return std::find(atoms, atoms + count, fullScreen) != atoms + count;
+  TXcb xcb;
+  if (c == nullptr || !xcb.Load()) return true;
+  const xcb_window_t root = xcb.RootsIterator(xcb.GetSetup(c)).data->root;
+  const xcb_atom_t check = xcb.Atom(c, "_NET_SUPPORTING_WM_CHECK");
+  const std::vector<std::uint32_t> manager = xcb.Property(c, root, check, XCB_ATOM_WINDOW, 1);
+  if (manager.empty() || xcb.Property(c, manager[0], check, XCB_ATOM_WINDOW, 1) != manager) return false;
+  const std::vector<std::uint32_t> supported =
+      xcb.Property(c, root, xcb.Atom(c, "_NET_SUPPORTED"), XCB_ATOM_ATOM, 4096);
+  return std::find(supported.begin(), supported.end(), xcb.Atom(c, "_NET_WM_STATE_FULLSCREEN")) != supported.end();
 }
