@@ -76,17 +76,31 @@ TEST_F(ProgramWindow, ChildModeKeepsAWindowManagersKeysFromIt) {
   if (!fs::exists("/usr/bin/openbox") || !fs::exists("/usr/bin/xclock"))
     GTEST_SKIP() << "openbox or xclock missing (scripts/install-deps installs them)";
   const std::vector<std::string> env = {"DISPLAY=" + display_, "HOME=" + root_.string(), "PATH=/usr/bin:/bin"};
-  const int quiet = open("/dev/null", O_WRONLY);
-  const pid_t manager = Spawn({"/usr/bin/openbox", "--sm-disable"}, env, quiet);
-  close(quiet);
-  ASSERT_GT(manager, 0);
-  ASSERT_TRUE(WaitFor([&] {
+  // A new X server on a busy machine now and then refuses a client, which then ends at once:
+  // such a client is started again.
+  const auto startClient = [&](const std::vector<std::string>& Args, const std::function<bool()>& Ready) -> pid_t {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      const int quiet = open("/dev/null", O_WRONLY);
+      const pid_t pid = Spawn(Args, env, quiet);
+      close(quiet);
+      if (pid <= 0) return -1;
+      bool ended = false;
+      if (WaitFor([&] { return Ready() || (ended = waitpid(pid, nullptr, WNOHANG) == pid); }, 10s) && !ended) return pid;
+      if (!ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+      }
+    }
+    return -1;
+  };
+  const pid_t manager = startClient({"/usr/bin/openbox", "--sm-disable"}, [&] {
     return Capture("env DISPLAY=" + display_ + " /usr/bin/xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id") !=
            std::string::npos;
-  })) << "no window manager";
-  const pid_t other = Spawn({"/usr/bin/xclock", "-geometry", "100x100+10+10"}, env);
-  ASSERT_GT(other, 0);
-  ASSERT_TRUE(WaitFor([&] { return !X("search --onlyvisible --class XClock").empty(); })) << "no second window";
+  });
+  ASSERT_GT(manager, 0) << "no window manager";
+  const pid_t other = startClient({"/usr/bin/xclock", "-geometry", "100x100+10+10"},
+                                  [&] { return !X("search --onlyvisible --class XClock").empty(); });
+  ASSERT_GT(other, 0) << "no second window";
 
   ASSERT_NO_FATAL_FAILURE(Start({"-ChildMode"}));
   const auto state = [&] { return Capture("env DISPLAY=" + display_ + " /usr/bin/xprop -id " + window_ + " _NET_WM_STATE"); };
