@@ -82,6 +82,22 @@ class OptionsDialogTest : public ::testing::Test {
   std::vector<TParam> seen;
 };
 
+// The whole caption fits inside the one-pixel margin the label keeps on every side, measured
+// with the canvas the label draws with (its own font at its device pixels): a label one or two
+// pixels too narrow is drawn "Langua...", one too low touches its edges.
+::testing::AssertionResult CaptionFits(TDLabel& Label) {
+  Label.grab();
+  TCanvas& canvas = Label.Canvas();
+  const std::string text = DelAmpersands(Label.Caption());
+  const int width = canvas.TextWidth(text), line = canvas.TextHeight("W");
+  const QSize inside = Label.DeviceSize() - QSize(2, 2);
+  if (!Label.CaptionShortened() && width < inside.width() && line <= inside.height())
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << '"' << text << "\" " << width << " x " << line << " in "
+                                       << inside.width() << " x " << inside.height()
+                                       << (Label.CaptionShortened() ? ", drawn shortened" : "");
+}
+
 }  // namespace
 
 TEST(OptionsLayout, ControlNames) {
@@ -573,11 +589,10 @@ TEST_F(OptionsDialogTest, GlobalOptionsTable) {
   EXPECT_EQ(Edit(tgWindowBackgroundColor)->Text(), "clBtnFace");
   EXPECT_EQ(Edit(tgCheckForUpdateDaysPeriod)->Text(), "14");
   // Every row fits: a long label leaves its check box room, and no caption is cut short.
-  dialog->grab();
-  EXPECT_FALSE(dialog->LabelTemplate->CaptionShortened());
+  EXPECT_TRUE(CaptionFits(*dialog->LabelTemplate));
   for (int i = 0; i < 10; ++i) {
     EXPECT_GE(dialog->Row(i).Control->width(), 20) << i;
-    EXPECT_FALSE(dialog->Row(i).Label->CaptionShortened()) << dialog->Row(i).Label->Caption();
+    EXPECT_TRUE(CaptionFits(*dialog->Row(i).Label));
   }
   EXPECT_LE(dialog->Row(tgShowSplashScreenWhenApplicationStarts).Label->geometry().right(),
             dialog->Row(tgShowSplashScreenWhenApplicationStarts).Control->x());
@@ -590,6 +605,19 @@ TEST_F(OptionsDialogTest, GlobalOptionsTable) {
   EXPECT_EQ(values[tgRunAfterStartUp].Num, -1);
   EXPECT_EQ(values[tgCheckForUpdateDaysPeriod].Num, 365);
   EXPECT_EQ(changes, (std::vector<int>{tgLanguage, tgRunAfterStartUp, tgCheckForUpdateDaysPeriod}));
+}
+
+// A translation longer than the designed label widens it and moves the list beside it.
+TEST_F(OptionsDialogTest, ALongTranslationOfTheTemplateLabelIsDrawnWhole) {
+  TranslateFormHook = [](QWidget& Form) {
+    if (auto* label = Form.findChild<TDLabel*>("LabelTemplate")) label->SetCaption("Předvolené ša&blony");
+  };
+  Open();
+  TranslateFormHook = nullptr;
+  ASSERT_EQ(dialog->LabelTemplate->Caption(), "Předvolené ša&blony");
+  EXPECT_TRUE(CaptionFits(*dialog->LabelTemplate));
+  EXPECT_LT(dialog->LabelTemplate->geometry().right(), dialog->ComboBoxTemplate->x());
+  EXPECT_LE(dialog->ComboBoxTemplate->geometry().right(), dialog->width() - 8);
 }
 
 TEST_F(OptionsDialogTest, CaptionsAndItemsAreTranslated) {
