@@ -1,5 +1,8 @@
 #include "controls/uDForm.h"
 
+#include <dlfcn.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QIcon>
@@ -11,6 +14,7 @@
 #include <algorithm>
 
 #include "common/uLogger.h"
+#include "controls/uDFormGL.h"
 #include "graphics/uDrawStyle.h"
 #include "graphics/uMath.h"
 #include "graphics/uPictureCodecs.h"
@@ -21,6 +25,7 @@
 TColor WindowBackgroundColor = clBtnFace;
 bool WindowBackgroundTexture = true;
 void (*TranslateFormHook)(QWidget& Form) = nullptr;
+std::string GLModuleFile;
 
 static int ScreenPixelsPerInch() {
   if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) return 96;
@@ -147,7 +152,7 @@ TDForm::TDForm(const std::string& Name, QWidget* Parent)
   FBackColor = Color;
 }
 
-TDForm::~TDForm() = default;
+TDForm::~TDForm() { FGL.reset(); }
 
 void TDForm::FinishCreate() {
   KeepInWorkArea();
@@ -177,6 +182,8 @@ void TDForm::SetCaption(const std::string& Value) {
 
 // --- Background -----------------------------------------------------------------------------
 
+static bool IsGL(TBackground B) { return B == baOpenGL || B == baOpenGLBitmap; }
+
 void TDForm::UpdateBackBitmap(bool Force) {
   if (!FBackBitmap) return;
   if (FBackground == baNone || FBackground == baOpenGL) {
@@ -186,25 +193,95 @@ void TDForm::UpdateBackBitmap(bool Force) {
   if (!Force && FBackBitmap->Width() == width() && FBackBitmap->Height() == height() && Color == FBackColor)
     return;
   FBackBitmap->SetSize(0, 0, clNone);
-  FBackBitmap->SetSize(width(), height(), Color);
+  // The byte order first, so that the fill is in the order the bitmap is read in.
   FBackBitmap->FRGBOrder = FBackground == baOpenGLBitmap;
+  FBackBitmap->SetSize(width(), height(), Color);
   FBackColor = Color;
   ++FBackgroundBuilds;
   if (!FBackBitmap->Empty() && FBackground == baGradient && WindowBackgroundTexture)
     StandardBackground(*FBackBitmap, Color);
 }
 
+// The module's entry point, looked up once per module file; nullptr (with the reason) when it
+// cannot be opened.
+static TCreateGLBackground GLEntry(std::string& Error) {
+  static std::string opened, error;
+  static TCreateGLBackground entry = nullptr;
+  std::string file = GLModuleFile;
+  if (file.empty()) {
+    char path[4096];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    const std::string exe = n > 0 ? std::string(path, std::size_t(n)) : std::string();
+    file = exe.substr(0, exe.rfind('/') + 1) + GLModuleName;
+  }
+  if (file != opened) {
+    opened = file;
+    entry = nullptr;
+    error.clear();
+    // Never closed: the surfaces it makes run its code until the program ends.
+    if (void* module = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+      entry = reinterpret_cast<TCreateGLBackground>(dlsym(module, GLBackgroundEntry));
+      if (entry == nullptr) error = file + ": no " + GLBackgroundEntry;
+    } else {
+      const char* reason = dlerror();
+      error = reason != nullptr ? reason : file + " cannot be opened";
+    }
+  }
+  Error = error;
+  return entry;
+}
+
+void TDForm::EnterGL() {
+  std::string error;
+  if (const TCreateGLBackground create = GLEntry(error)) {
+    TGLBackgroundHost host;
+    host.Paint = [this] {
+      if (OnGLPaint) OnGLPaint(this);
+    };
+    host.Pixels = [this](const std::uint8_t*& Block, int& Width, int& Height) {
+      UpdateBackBitmap(false);
+      Block = FBackBitmap->Empty() ? nullptr : FBackBitmap->Block();
+      Width = FBackBitmap->Width();
+      Height = FBackBitmap->Height();
+    };
+    host.Color = [this] { return ColorToRGB(Color) & 0xFFFFFFu; };
+    FGL.reset(create(this, FBackground == baOpenGLBitmap, host, error));
+  }
+  if (!FGL) {
+    // Said once: every form after the first would only repeat it.
+    static std::string told;
+    if (error != told) MainLogAdd("OpenGL background: " + error + "; the plain background is drawn instead", mlWarning);
+    told = error;
+    return;
+  }
+  QWidget* surface = FGL->Widget();
+  surface->setGeometry(rect());
+  surface->lower();
+  if (isVisible()) surface->show();
+}
+
 void TDForm::SetBackground(TBackground Value) {
   if (Value == FBackground) return;
+  // A surface of the other OpenGL kind draws differently: made again.
+  FGL.reset();
   FBackground = Value;
   UpdateBackBitmap(true);
+  if (IsGL(Value)) EnterGL();
   update();
 }
 
 void TDForm::paintEvent(QPaintEvent* Event) {
   if (FBackground == baNone) return QMainWindow::paintEvent(Event);
-  UpdateBackBitmap(false);
+  // The surface draws itself, below the controls.
+  if (FGL) return;
   QPainter painter(this);
+  if (FBackground == baOpenGL) {
+    // Without OpenGL: the plain colour the surface would have been cleared to.
+    const std::uint32_t c = ColorToRGB(Color);
+    painter.fillRect(rect(), QColor(int(c & 0xFF), int(c >> 8 & 0xFF), int(c >> 16 & 0xFF)));
+    return;
+  }
+  UpdateBackBitmap(false);
   if (FBackBitmap->Empty()) return;
   if (FBackBitmap->FRGBOrder)
     FBackBitmap->DrawToDC(painter, 0, 0);
@@ -215,6 +292,7 @@ void TDForm::paintEvent(QPaintEvent* Event) {
 
 void TDForm::resizeEvent(QResizeEvent* Event) {
   QMainWindow::resizeEvent(Event);
+  if (FGL) FGL->Widget()->setGeometry(rect());
   if (!isVisible() || Event->size().width() == 0 || Event->size().height() == 0) return;
   UpdateBackBitmap(false);
   update();

@@ -1,5 +1,5 @@
-// The base of every form: a painted background kept in an off-screen TDBitmap (a plain colour or
-// the standard gradient with its texture), full-screen mode with placement save and restore, the
+// The base of every form: a painted background kept in an off-screen TDBitmap (a plain colour,
+// the standard gradient with its texture, or an OpenGL surface), full-screen mode with placement save and restore, the
 // form icon looked up by the form's name, a hook through which the form reads and writes its
 // options, and placement helpers (keep inside the work area, centre over the active form).
 #pragma once
@@ -14,6 +14,7 @@
 #include "storage/uDIniFile.h"
 
 class QComboBox;
+class TGLBackground;
 
 enum TBackground : std::uint8_t { baNone, baUser, baStandard, baGradient, baOpenGL, baOpenGLBitmap };
 
@@ -25,6 +26,9 @@ extern TColor WindowBackgroundColor;  // clBtnFace
 extern bool WindowBackgroundTexture;   // true
 // Translates a whole form; installed by the dictionary, nothing until then.
 extern void (*TranslateFormHook)(QWidget& Form);
+
+// The OpenGL background module; empty: GLModuleName beside the running program.
+extern std::string GLModuleFile;
 
 // Form border spacing: 8 pixels at 96 pixels per inch.
 int FormBorder();
@@ -50,7 +54,13 @@ class TDForm : public QMainWindow, public TFormPlacement {
   bool ChangeMode() const { return FChangeMode; }
   void SetChangeMode(bool Value) { FChangeMode = Value; }
   TRWOptionsEvent OnRWOptions;
+  // The owner's OpenGL drawing on a baOpenGL background, the context current and the surface
+  // cleared to Color.
+  std::function<void(TDForm* Sender)> OnGLPaint;
   TColor Color = WindowBackgroundColor;
+  // The OpenGL surface of an OpenGL background; nullptr for the others and when no OpenGL
+  // context could be made (then the plain background is painted instead).
+  TGLBackground* GLBackground() const { return FGL.get(); }
 
   void UpdateBackBitmap(bool Force);
   void KeepInWorkArea();
@@ -88,6 +98,7 @@ class TDForm : public QMainWindow, public TFormPlacement {
 
  private:
   void ApplyFullScreen(bool Full);
+  void EnterGL();
 
   std::string FName;
   std::string FCaption;
@@ -100,6 +111,7 @@ class TDForm : public QMainWindow, public TFormPlacement {
   bool FPlacementSaved = false;
   QByteArray FWindowPlacement;
   std::uint64_t FBackgroundBuilds = 0;
+  std::unique_ptr<TGLBackground> FGL;
 };
 
 // The active form, else the application's main window.
