@@ -37,4 +37,4 @@ class TGLBackground {
 using TCreateGLBackground = TGLBackground* (*)(QWidget* Parent, bool DrawBitmap, const TGLBackgroundHost& Host,
                                                std::string& Error);
 constexpr const char* GLBackgroundEntry = "LettrinoCreateGLBackground";
-constexpr const char* GLModuleName = "liblettrino_opengl.so";
+constexpr const char* GLModuleName = "lettrino-opengl.so";

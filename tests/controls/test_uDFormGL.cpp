@@ -11,6 +11,7 @@
 #include "AppFixture.h"
 #include "common/uLogger.h"
 #include "controls/uDForm.h"
+#include "controls/uDFormGL.h"
 
 namespace {
 
@@ -52,8 +53,8 @@ const QColor FormRgb(0x99, 0x66, 0x33);
 TEST(FormOpenGL, WithoutOpenGLBothKindsShowThePlainBackgroundAndSaySoOnce) {
   TestApp();
   for (const std::string module :
-       {std::string("/nonexistent/") + std::to_string(getpid()) + "/liblettrino_opengl.so",
-        std::string(LETTRINO_BINARY_DIR) + "/liblettrino_opengl.so"}) {
+       {std::string("/nonexistent/") + std::to_string(getpid()) + "/" + std::string(GLModuleName),
+        std::string(LETTRINO_BINARY_DIR) + "/" + std::string(GLModuleName)}) {
     GLModuleFile = module;
     TLines log;
     TTestForm plain("fPlain"), bitmap("fBitmap");
@@ -81,7 +82,7 @@ TEST(FormOpenGL, WithoutOpenGLBothKindsShowThePlainBackgroundAndSaySoOnce) {
 // too, and back in blue-first order for the other kinds.
 TEST(FormOpenGL, TheBackBitmapIsFilledInTheByteOrderOfItsKind) {
   TestApp();
-  GLModuleFile = "/nonexistent/liblettrino_opengl.so";
+  GLModuleFile = "/nonexistent/lettrino-opengl.so";
   const bool texture = WindowBackgroundTexture;
   WindowBackgroundTexture = false;
   TTestForm form("fOrder");
@@ -107,16 +108,16 @@ TEST(FormOpenGL, TheBackBitmapIsFilledInTheByteOrderOfItsKind) {
 TEST(FormOpenGL, TheModuleIsOpenedOnlyForAnOpenGLBackground) {
   TestApp();
   if (Mapped("libQt6OpenGLWidgets")) GTEST_SKIP() << "opened by an earlier test of this process";
-  GLModuleFile = std::string(LETTRINO_BINARY_DIR) + "/liblettrino_opengl.so";
+  GLModuleFile = std::string(LETTRINO_BINARY_DIR) + "/" + std::string(GLModuleName);
   TTestForm form("fLazy");
   form.resize(40, 30);
   form.show();
   form.SetBackground(baStandard);
   form.grab();
   EXPECT_FALSE(Mapped("libQt6OpenGLWidgets"));
-  EXPECT_FALSE(Mapped("liblettrino_opengl"));
+  EXPECT_FALSE(Mapped("lettrino-opengl"));
   form.SetBackground(baOpenGL);
-  EXPECT_TRUE(Mapped("liblettrino_opengl"));
+  EXPECT_TRUE(Mapped("lettrino-opengl"));
   EXPECT_TRUE(Mapped("libQt6OpenGLWidgets"));
   GLModuleFile.clear();
 }
