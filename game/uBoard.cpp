@@ -118,22 +118,6 @@ void TBoardPicture::Assign(const TDBitmap& Picture, const TDBitmap* Source, cons
   const std::uint32_t T = transparent ? Board.ColorToPixel(Picture.FTransparentColor) : 0;
   const auto drawn = [&](std::uint32_t P) { return !transparent || (P & 0x00FFFFFFu) != T; };
 
-  // Three bytes a pixel only when the fourth is the same in every pixel drawn.
-  bool first = true, varies = false;
-  for (int y = 0; y < FHeight && !varies; ++y) {
-    const std::uint32_t* row = Picture.ScanLine(y);
-    for (int x = 0; x < FWidth; ++x) {
-      if (!drawn(row[x])) continue;
-      if (first) FFourth = row[x] & 0xFF000000u, first = false;
-      else if ((row[x] & 0xFF000000u) != FFourth) { varies = true; break; }
-    }
-  }
-  if (varies) {
-    FWhole = std::make_unique<TDBitmap>();
-    FWhole->CopyFrom(&Picture);
-    return;
-  }
-
   const TDBitmap* stored = &Picture;
   if (Source != nullptr) {
     if (const int k = EnlargementShift(Picture, *Source); k > 0) {
@@ -141,32 +125,43 @@ void TBoardPicture::Assign(const TDBitmap& Picture, const TDBitmap* Source, cons
       FScale = 1 << k;
     }
   }
-  // Two passes, so every block is allocated once at its final size.
+  // Counted first, so every block is allocated once at its final size; three bytes a pixel
+  // only when the fourth is the same in every pixel drawn.
   const int W = stored->Width(), H = stored->Height();
   std::size_t spans = 0, pixels = 0;
+  bool first = true;
   for (int y = 0; y < H; ++y) {
     const std::uint32_t* row = stored->ScanLine(y);
     for (int x = 0; x < W;) {
       if (!drawn(row[x])) { ++x; continue; }
       const int start = x;
-      while (x < W && drawn(row[x])) ++x;
+      for (; x < W && drawn(row[x]); ++x) {
+        if (first) FFourth = row[x] & 0xFF000000u, first = false;
+        if ((row[x] & 0xFF000000u) != FFourth) {
+          FScale = 1;
+          FWhole = std::make_unique<TDBitmap>();
+          FWhole->CopyFrom(&Picture);
+          return;
+        }
+      }
       ++spans;
       pixels += std::size_t(x - start);
     }
   }
   FRowSpans.reserve(std::size_t(H) + 1);
   FSpans.reserve(spans);
-  FColors.reserve(pixels * 3);
+  FColors.resize(pixels * 3);
+  std::uint8_t* out = FColors.data();
   for (int y = 0; y < H; ++y) {
     FRowSpans.push_back(std::uint32_t(FSpans.size()));
     const std::uint32_t* row = stored->ScanLine(y);
     for (int x = 0; x < W;) {
       if (!drawn(row[x])) { ++x; continue; }
       const int start = x;
-      for (; x < W && drawn(row[x]); ++x) {
-        FColors.push_back(std::uint8_t(row[x]));
-        FColors.push_back(std::uint8_t(row[x] >> 8));
-        FColors.push_back(std::uint8_t(row[x] >> 16));
+      for (; x < W && drawn(row[x]); ++x, out += 3) {
+        out[0] = std::uint8_t(row[x]);
+        out[1] = std::uint8_t(row[x] >> 8);
+        out[2] = std::uint8_t(row[x] >> 16);
       }
       FSpans.push_back({start, x - start});
     }
