@@ -392,8 +392,6 @@ void InitPathsFrom(const TPathsSource& Source) {
   ForceDirs(LocalAppDataDir);
 
   const bool marker = FileExists(ExeDir + internal + ".ini");
-  if (marker && !Source.ExeDirWritable)
-    MainLogAdd("The options file beside the program is not used: " + ExeDir + " is not writable.", mlInformation);
   if (marker && Source.ExeDirWritable) {  // portable installation
     MainIniFileName = ExeDir + internal + ".ini";
     MainLogFileName = ExeDir + "Log/" + internal + ".log";

@@ -119,7 +119,6 @@ TEST_F(PathsTest, PortableModeNeedsTheMarkerAndAWritableProgramFolder) {
     if (c.marker) WriteRaw(root / "app dir/Lettrino.ini", "[Options]\n");
     TPathsSource s = Source();
     s.ExeDirWritable = c.writable;
-    log.lines.clear();
     InitPathsFrom(s);
     const std::string where = std::string("marker ") + (c.marker ? "yes" : "no") + ", writable " +
                               (c.writable ? "yes" : "no");
@@ -127,11 +126,7 @@ TEST_F(PathsTest, PortableModeNeedsTheMarkerAndAWritableProgramFolder) {
     EXPECT_EQ(MainIniFileName, dir + "Lettrino.ini") << where;
     EXPECT_EQ(MainLogFileName, dir + "Log/Lettrino.log") << where;
     EXPECT_EQ(LocalIniFileName, root / "home/.local/state/Lettrino/Lettrino.ini") << where;
-    // The ignored marker is said once in the log and left as it was.
-    const bool ignored = c.marker && !c.writable;
-    const bool said = std::any_of(log.lines.begin(), log.lines.end(),
-                                  [](const auto& l) { return l.first.find("not writable") != std::string::npos; });
-    EXPECT_EQ(said, ignored) << where;
+    // An ignored marker is left as it was.
     if (c.marker) EXPECT_EQ(ReadRaw(root / "app dir/Lettrino.ini"), "[Options]\n") << where;
   }
 }
