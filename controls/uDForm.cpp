@@ -294,7 +294,7 @@ void TDForm::resizeEvent(QResizeEvent* Event) {
   QMainWindow::resizeEvent(Event);
   if (FGL) FGL->Widget()->setGeometry(rect());
   if (!isVisible() || Event->size().width() == 0 || Event->size().height() == 0) return;
-  UpdateBackBitmap(false);
+  // Built when a paint needs it: a form whose children cover it never builds one.
   update();
 }
 
@@ -324,7 +324,6 @@ void TDForm::ApplyFullScreen(bool Full) {
     FWindowPlacement = saveGeometry();
     FPlacementSaved = !FWindowPlacement.isEmpty();
     showFullScreen();
-    UpdateBackBitmap(false);
   } else {
     showNormal();
     if (FPlacementSaved) {

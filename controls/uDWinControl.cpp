@@ -25,6 +25,7 @@ TDWinControl::~TDWinControl() = default;
 
 void TDWinControl::Invalidate() {
   FNeedFill = true;
+  FFillAll = true;
   update();
 }
 
@@ -54,10 +55,14 @@ void TDWinControl::FillBitmap() {
   }
   FNeedFill = false;
   const QSize size = DeviceSize();
+  if (size != QSize(FBitmap.Width(), FBitmap.Height())) FFillAll = true;
   FBitmap.SetSize(size.width(), size.height(), Color);
 }
 
 void TDWinControl::Invalidate(const QRegion& Dirty) {
+  // Parts asked for since the last fill add up; a whole refill already asked for stays whole.
+  if (!FNeedFill) FFillRegion = QRegion();
+  FFillRegion += Dirty;
   FNeedFill = true;
   const double ratio = PixelRatio();
   if (ratio == 1) return update(Dirty);
@@ -73,7 +78,11 @@ void TDWinControl::Invalidate(const QRegion& Dirty) {
 
 void TDWinControl::paintEvent(QPaintEvent* Event) {
   ++FPaintCount;
-  if (FNeedFill) FillBitmap();
+  if (FNeedFill) {
+    FillBitmap();
+    FFillAll = false;
+    FFillRegion = QRegion();
+  }
   QPainter painter(this);
   if (FBitmap.Empty()) return painter.fillRect(rect(), ToQColor(clAppWorkSpace));
   // Bitmap pixels straight onto screen pixels: the painter works in device pixels from here.
@@ -106,6 +115,7 @@ void TDWinControl::paintEvent(QPaintEvent* Event) {
 void TDWinControl::resizeEvent(QResizeEvent* Event) {
   QWidget::resizeEvent(Event);
   FNeedFill = true;
+  FFillAll = true;
 }
 
 void TDWinControl::focusInEvent(QFocusEvent* Event) {

@@ -37,11 +37,17 @@ class TDWinControl : public QWidget {
   // Marks the bitmap for refilling and asks for a paint.
   void Invalidate();
   // The same, when the owner knows that the new fill differs from the old one only inside Dirty
-  // (in bitmap pixels): the whole bitmap is refilled, but only Dirty is shown again.
+  // (in bitmap pixels): only Dirty is shown again, and an owner that looks at FillRegion may
+  // redraw only that part.
   void Invalidate(const QRegion& Dirty);
   // Refills the bitmap: the canvas takes Font (scaled to device pixels), the flag clears, the
   // bitmap gets the client size in device pixels (the pixels stay when the size is the same).
   virtual void FillBitmap();
+  // While the bitmap is refilled: whether every pixel must be drawn, else the part (in bitmap
+  // pixels) outside which the bitmap already holds what the fill draws. A new size, a plain
+  // Invalidate, and anything before the first fill ask for every pixel.
+  bool FillingAll() const { return FFillAll; }
+  const QRegion& FillRegion() const { return FFillRegion; }
 
   // Screen pixels per logical pixel where the control is shown.
   double PixelRatio() const { return devicePixelRatioF(); }
@@ -65,6 +71,8 @@ class TDWinControl : public QWidget {
   TDBitmap FBitmap;
   TBitmapCanvas FBitmapCanvas{FBitmap};
   bool FNeedFill = true;
+  bool FFillAll = true;
+  QRegion FFillRegion;
   bool FFocused = false;
   std::uint64_t FPaintCount = 0;
 };

@@ -275,19 +275,18 @@ TRect CaptionExtent(const TDBitmap& Board, TCanvas& Canvas, unsigned char C, con
   return {r.Left - m, r.Top - m, r.Right + m, bottom};
 }
 
-void DrawBoard(TDBitmap& Board, TCanvas& Canvas, unsigned char CurrentChar, const TLetterTable& Words,
-               TPictureCache& Pictures) {
-  if (Board.Data() == nullptr) return;
-  Board.Clear(0xFFFFFF, ef16);
-  if (IsBoardChar(CurrentChar)) {
-    const TBoardPicture& p = BoardPicture(Pictures, CurrentChar, Words, Board);
-    if (!p.Empty()) p.Draw(Board, (Board.Width() - p.Width()) / 2, (Board.Height() - p.Height()) / 2);
-  }
+// The board under the caption: white, and the picture centred on it, inside the clip.
+static void DrawBoardBackground(TDBitmap& Board, const TBoardPicture* Picture) {
+  Board.Bar(0, 0, Board.Width() - 1, Board.Height() - 1, 0xFFFFFF, ef16);
+  if (Picture != nullptr && !Picture->Empty())
+    Picture->Draw(Board, (Board.Width() - Picture->Width()) / 2, (Board.Height() - Picture->Height()) / 2);
+}
 
+// The caption in the box r: the word, its first letter rimmed in red.
+static void DrawCaption(TCanvas& Canvas, unsigned char CurrentChar, const TLetterTable& Words, const TRect& r) {
   Canvas.Brush.Style = bsClear;
   Canvas.Font.Style = fsBold;
   Canvas.Font.Name = "Arial";
-  const TRect r = CaptionRect(Board);
   const std::string text = CaptionText(CurrentChar, Words);
   FitCaptionHeight(text, Canvas, r);
 
@@ -302,4 +301,46 @@ void DrawBoard(TDBitmap& Board, TCanvas& Canvas, unsigned char CurrentChar, cons
   }
   Canvas.Font.Color = clBlack;
   DrawMultiLine(Canvas, r, haLeft, vaTop, text, true, 0);
+}
+
+static const TBoardPicture* PictureOf(TDBitmap& Board, unsigned char CurrentChar, const TLetterTable& Words,
+                                      TPictureCache& Pictures) {
+  return IsBoardChar(CurrentChar) ? &BoardPicture(Pictures, CurrentChar, Words, Board) : nullptr;
+}
+
+void DrawBoard(TDBitmap& Board, TCanvas& Canvas, unsigned char CurrentChar, const TLetterTable& Words,
+               TPictureCache& Pictures) {
+  if (Board.Data() == nullptr) return;
+  const TRect r = CaptionRect(Board);
+  DrawBoardBackground(Board, PictureOf(Board, CurrentChar, Words, Pictures));
+  DrawCaption(Canvas, CurrentChar, Words, r);
+}
+
+void DrawBoard(TDBitmap& Board, TCanvas& Canvas, unsigned char CurrentChar, const TLetterTable& Words,
+               TPictureCache& Pictures, std::span<const TRect> Dirty) {
+  if (Board.Data() == nullptr) return;
+  const TRect clip = Board.ClipRect();
+  const TRect r = CaptionRect(Board);
+  const TBoardPicture* picture = PictureOf(Board, CurrentChar, Words, Pictures);
+  // The caption is drawn whole and blends with what lies under it: all of that is drawn afresh,
+  // so the caption never lands on the one it replaces.
+  const TRect caption = CaptionExtent(Board, Canvas, CurrentChar, Words);
+  const auto contains = [](const TRect& Outer, const TRect& Inner) {
+    return Outer.Left <= Inner.Left && Outer.Top <= Inner.Top && Outer.Right >= Inner.Right &&
+           Outer.Bottom >= Inner.Bottom;
+  };
+  bool captionDrawn = false;
+  const auto part = [&](const TRect& Part) {
+    captionDrawn = captionDrawn || contains(Part, caption);
+    // Only what the clip of the call lets through.
+    const TRect p{std::max(Part.Left, clip.Left), std::max(Part.Top, clip.Top), std::min(Part.Right, clip.Right),
+                  std::min(Part.Bottom, clip.Bottom)};
+    if (p.Left > p.Right || p.Top > p.Bottom) return;
+    Board.SetClipRect(p);
+    DrawBoardBackground(Board, picture);
+  };
+  for (const TRect& d : Dirty) part(d);
+  if (!captionDrawn) part(caption);
+  Board.SetClipRect(clip);
+  DrawCaption(Canvas, CurrentChar, Words, r);
 }

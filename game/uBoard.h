@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -83,3 +84,8 @@ TRect CaptionExtent(const TDBitmap& Board, TCanvas& Canvas, unsigned char C, con
 // draws on Board. Loads the character's picture into Pictures on first use.
 void DrawBoard(TDBitmap& Board, TCanvas& Canvas, unsigned char CurrentChar, const TLetterTable& Words,
                TPictureCache& Pictures);
+// The same on a board that outside the rectangles Dirty already holds what DrawBoard draws there
+// (a board of another character at the same size, where Dirty covers both pictures and both
+// captions): only Dirty and the caption are drawn again, and the board ends as DrawBoard leaves it.
+void DrawBoard(TDBitmap& Board, TCanvas& Canvas, unsigned char CurrentChar, const TLetterTable& Words,
+               TPictureCache& Pictures, std::span<const TRect> Dirty);

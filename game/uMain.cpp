@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <algorithm>
+#include <vector>
 #include <QCursor>
 #include <QKeyEvent>
 #include <QLabel>
@@ -288,7 +289,14 @@ void TfMain::UpdateKeyboardGrab() {
   }
 }
 
-void TfMain::DImageFill() { DrawBoard(DImage->Bitmap(), DImage->Canvas(), FCurrentChar, FWords, FPictures); }
+void TfMain::DImageFill() {
+  if (DImage->FillingAll()) return DrawBoard(DImage->Bitmap(), DImage->Canvas(), FCurrentChar, FWords, FPictures);
+  // After a key only the parts of the old and the new board that differ are drawn again: on a
+  // large screen, clearing and redrawing the rest cost more than the key's whole change.
+  std::vector<TRect> parts;
+  for (const QRect& r : DImage->FillRegion()) parts.push_back({r.left(), r.top(), r.right(), r.bottom()});
+  DrawBoard(DImage->Bitmap(), DImage->Canvas(), FCurrentChar, FWords, FPictures, parts);
+}
 
 void TfMain::HideMainMenu1Click() {
   File1->menuAction()->setVisible(false);

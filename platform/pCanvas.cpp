@@ -117,8 +117,10 @@ void TCanvas::Draw(int X, int Y, std::string_view Text, bool Prefix) {
   const int X1 = std::max(0, std::min(X, Box.left()) - Margin);
   const int X2 = std::min(T.Width - 1, std::max(X + Box.width(), Box.right()) + Margin);
   const int Y1 = std::max(0, Y - Margin), Y2 = std::min(T.Height - 1, Y + M.height() + Margin);
+  // Whole pixels masked, not single bytes stored: the compiler turns the row into vector code,
+  // and a caption on a 4K board spans a million pixels.
   for (int Row = Y1; Row <= Y2 && X1 <= X2; ++Row) {
-    auto* P = reinterpret_cast<std::uint8_t*>(T.Block + std::size_t(T.Height - 1 - Row) * T.ByteX) + 4 * X1 + 3;
-    for (int C = X1; C <= X2; ++C, P += 4) *P = 0;
+    auto* P = reinterpret_cast<std::uint32_t*>(T.Block + std::size_t(T.Height - 1 - Row) * T.ByteX) + X1;
+    for (int C = 0; C <= X2 - X1; ++C) P[C] &= 0x00FFFFFFu;
   }
 }

@@ -3,17 +3,31 @@
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
+#include <cstring>
 
 void DrawBottomUp(QPainter& Painter, int X, int Y, const std::uint8_t* Block, int Width, int Height,
                   std::uint32_t ByteX) {
   if (Block == nullptr || Width < 1 || Height < 1) return;
-  // A positive stride from the lowest row; a negative one is accepted by Qt and then crashes.
-  const QImage image(Block, Width, Height, qsizetype(ByteX), QImage::Format_RGB32);
-  Painter.save();
-  Painter.translate(X, Y + Height);
-  Painter.scale(1, -1);
-  Painter.drawImage(0, 0, image);
-  Painter.restore();
+  // Qt draws a mirrored image through its general scaling loop, a pixel at a time, which on a
+  // 4K screen cost more than drawing the board. Rows are put upright instead, a band at a time
+  // through a small buffer that stays in the cache, and drawn with Qt's plain row copy. A
+  // negative stride would spare the copy; Qt accepts it and then crashes.
+  constexpr std::size_t BandBytes = 256 * 1024;
+  const std::size_t rowBytes = std::size_t(Width) * 4;
+  const int bandRows = int(std::clamp<std::size_t>(BandBytes / rowBytes, 1, std::size_t(Height)));
+  static thread_local QImage band;
+  if (band.width() < Width || band.height() < bandRows) {
+    band = QImage(std::max(band.width(), Width), std::max(band.height(), bandRows), QImage::Format_RGB32);
+    if (band.isNull()) return;
+  }
+  std::uint8_t* bits = band.bits();
+  const qsizetype bandStride = band.bytesPerLine();
+  for (int top = 0; top < Height; top += bandRows) {
+    const int rows = std::min(bandRows, Height - top);
+    for (int r = 0; r < rows; ++r)
+      std::memcpy(bits + r * bandStride, Block + std::size_t(Height - 1 - top - r) * ByteX, rowBytes);
+    Painter.drawImage(QPoint(X, Y + top), band, QRect(0, 0, Width, rows));
+  }
 }
 
 void DrawBottomUpPart(QPainter& Painter, int X, int Y, const std::uint8_t* Block, int Width, int Height,

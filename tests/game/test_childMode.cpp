@@ -451,3 +451,25 @@ TEST(ChildModeTexts, CzechTranslationsKeepTheKeysOfTheChord) {
 }
 
 }  // namespace
+
+// The board covers the whole client area and the menu bar paints itself: the form's own
+// gradient background is never seen, so neither a resize nor full screen may build it.
+TEST_F(ChildModeForm, TheFormBackgroundIsNeverBuilt) {
+  const auto settle = [] {
+    QApplication::processEvents();
+    QApplication::processEvents();
+  };
+  form_->resize(1920, 1080);
+  settle();
+  form_->SetFullScreenChosen(true);
+  settle();
+  form_->SetFullScreenChosen(false);
+  settle();
+  form_->SetChildMode(true);
+  settle();
+  form_->SetChildMode(false);
+  settle();
+  ASSERT_GT(form_->DImage->PaintCount(), 0u);
+  EXPECT_EQ(form_->BackgroundBuilds(), 0u);
+  EXPECT_TRUE(form_->BackBitmap().Empty());
+}

@@ -287,3 +287,54 @@ TEST(BoardPicture, ShippedPicturesLookTheSameAndTakeLessMemory) {
                 compactBytes / 1024);
   }
 }
+
+// A key redraws only the parts where the old and the new board differ (both pictures, both
+// captions) on the board as the old key left it; what it ends with must be, byte for byte, the
+// board drawn whole. The shipped content at the designed size, on a narrow board whose caption
+// wraps, at full HD and at 4K.
+TEST(BoardParts, RedrawingTheChangedPartsEndsWithTheWholeBoard) {
+  TestApp();
+  const std::string content = std::string(LETTRINO_SOURCE_DIR) + "/content/";
+  if (!FileExists(content + "Graphics/Pictures/Auto.png")) GTEST_SKIP() << "no shipped pictures";
+  TPathsSource source = SystemPathsSource();
+  source.ModuleFileName = content + "lettrino";
+  source.CommandLine = source.ModuleFileName;
+  InitPathsFrom(source);
+  TLetterTable words;
+  words.LoadWords();
+  const unsigned char keys[] = {0, 'A', 'B', 'M', '5', 'Z', 'Z', 'I', 'A', 0};
+  for (const auto& [W, H] : {std::pair{259, 263}, std::pair{60, 300}, std::pair{1920, 1080}, std::pair{3840, 2160}}) {
+    TDBitmap parts, whole;
+    parts.SetSize(W, H, clBlack);
+    whole.SetSize(W, H, clBlack);
+    TBitmapCanvas partsCanvas(parts), wholeCanvas(whole);
+    TPictureCache pictures;
+    DrawBoard(parts, partsCanvas, keys[0], words, pictures);
+    for (std::size_t i = 1; i < std::size(keys); ++i) {
+      const unsigned char old = keys[i - 1], key = keys[i];
+      // Overlapping rectangles, as they come; the same picture twice when a key repeats.
+      std::vector<TRect> dirty = {CaptionExtent(parts, partsCanvas, old, words),
+                                  CaptionExtent(parts, partsCanvas, key, words)};
+      for (const unsigned char c : {old, key})
+        if (IsBoardChar(c)) dirty.push_back(PictureRect(parts, BoardPicture(pictures, c, words, parts)));
+      DrawBoard(parts, partsCanvas, key, words, pictures, dirty);
+      DrawBoard(whole, wholeCanvas, key, words, pictures);
+      EXPECT_EQ(DifferentPixels(parts, whole), 0) << W << "x" << H << " from " << int(old) << " to " << key;
+      EXPECT_EQ(parts.ClipRect(), whole.ClipRect()) << "the clip as it was";
+    }
+  }
+}
+
+// Dirty parts that leave out the caption still get a caption drawn on fresh pixels, never on
+// the one it replaces.
+TEST_F(Board, ACaptionOutsideTheDirtyPartsIsDrawnAfreshAllTheSame) {
+  Draw('A');
+  const TRect picture = PictureRect(board_, *Cached('A'));
+  const TRect none[] = {{picture.Left, picture.Top, picture.Left, picture.Top}};
+  DrawBoard(board_, canvas_, 'A', words_, pictures_, none);
+  TDBitmap whole;
+  whole.SetSize(600, 400, clBlack);
+  TBitmapCanvas canvas(whole);
+  DrawBoard(whole, canvas, 'A', words_, pictures_);
+  EXPECT_EQ(DifferentPixels(board_, whole), 0);
+}

@@ -3,11 +3,13 @@
 #include <QBackingStore>
 #include <QMenuBar>
 #include <QTest>
+#include <cstring>
 
 #include "GameFixture.h"
 #include "frame/uCommonMenu.h"
 #include "frame/uMenus.h"
 #include "game/uMain.h"
+#include "graphics/uText.h"
 #include "platform/pKeys.h"
 #include "platform/pSoundPlayer.h"
 #include "storage/uDIniFile.h"
@@ -272,5 +274,60 @@ TEST_F(MainForm, WhatIsOnTheScreenIsTheWholeBoardAfterEachKey) {
       for (int x = 0; x < b.Width(); ++x)
         differ += (screen->pixel(at.x() + x, at.y() + y) & 0xFFFFFF) != (b.GetPixel(x, y) & 0xFFFFFF);
     EXPECT_EQ(differ, 0) << "after key " << k;
+  }
+}
+
+namespace {
+
+// Pixels where the window's image at Origin and the bitmap differ in their colour bytes.
+int ShownDiffers(const QImage& Screen, QPoint Origin, const TDBitmap& B) {
+  int n = 0;
+  for (int y = 0; y < B.Height(); ++y) {
+    const auto* s = reinterpret_cast<const QRgb*>(Screen.constScanLine(Origin.y() + y)) + Origin.x();
+    const std::uint32_t* b = B.ScanLine(y);
+    for (int x = 0; x < B.Width(); ++x) n += ((s[x] ^ b[x]) & 0xFFFFFF) != 0;
+  }
+  return n;
+}
+
+}  // namespace
+
+// A key draws only the parts of the board that change, at the sizes of real screens, and
+// both the board and the window end as the whole board drawn afresh.
+TEST_F(MainForm, AKeyRedrawsOnlyWhatChangesAndTheWholeBoardIsShown) {
+  bool filledAll = true;
+  int fills = 0;
+  auto fill = form_->DImage->OnFill;
+  form_->DImage->OnFill = [&](TDImage* S) {
+    filledAll = form_->DImage->FillingAll();
+    ++fills;
+    fill(S);
+  };
+  for (const auto& [W, H] : {std::pair{600, 400}, std::pair{1920, 1080}, std::pair{3840, 2160}}) {
+    form_->resize(W, H + form_->menuBar()->sizeHint().height());
+    Flush();
+    ASSERT_EQ(form_->DImage->size(), QSize(W, H));
+    EXPECT_TRUE(filledAll) << "a new size draws it all";
+    // Each key another character than the one before, the last size's last one included.
+    for (Qt::Key k : {Qt::Key_C, Qt::Key_A, Qt::Key_W, Qt::Key_5, Qt::Key_E, Qt::Key_A}) {
+      fills = 0;
+      Key(k);
+      EXPECT_EQ(fills, 1);
+      EXPECT_FALSE(filledAll) << W << "x" << H << " key " << k;
+      TDBitmap whole;
+      whole.SetSize(W, H, clBlack);
+      TBitmapCanvas canvas(whole);
+      TPictureCache pictures;
+      DrawBoard(whole, canvas, form_->CurrentChar(), form_->Words(), pictures);
+      const TDBitmap& b = form_->DImage->Bitmap();
+      ASSERT_EQ(b.Width(), W);
+      EXPECT_EQ(std::memcmp(b.Block(), whole.Block(), std::size_t(b.ByteX()) * std::size_t(H)), 0)
+          << W << "x" << H << " key " << k;
+      QApplication::processEvents();
+      auto* screen = dynamic_cast<QImage*>(form_->backingStore()->paintDevice());
+      ASSERT_NE(screen, nullptr);
+      EXPECT_EQ(ShownDiffers(*screen, form_->DImage->mapTo(form_.get(), QPoint(0, 0)), b), 0)
+          << W << "x" << H << " key " << k;
+    }
   }
 }
