@@ -41,14 +41,8 @@ namespace {
 
 const auto ProgramStart = std::chrono::steady_clock::now();
 
-std::string BuiltInVersionInfo(int Index) {
-  namespace V = VersionInfo;
-  static constexpr const char* Values[VersionInfoCount] = {
-      V::FileVersion, V::FileDescription, V::LegalCopyright, V::CompanyName, V::InternalName,
-      V::LegalTrademarks, V::OriginalFilename, V::ProductName, V::ProductVersion, V::Author,
-      V::EMail, V::Release, V::Web};
-  return Index >= 0 && Index < VersionInfoCount ? Values[Index] : "";
-}
+static_assert(VersionInfoCount == ProjectInfoCount);
+std::string BuiltInVersionInfo(int Index) { return ProjectInfo(TProjectInfoName(Index)); }
 
 TRunStatistics OneRun() {
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - ProgramStart);

@@ -29,8 +29,7 @@ class TDView;
 // The version-information keys, in their order (the names keep their two-letter prefix).
 constexpr int VersionInfoCount = 13;
 extern const std::array<std::string_view, VersionInfoCount> VersionInfoNames;
-// The value of key Index (0 … 12); the frame points it at ProjectInfo. Until then it gives the
-// values built into the program.
+// The value of key Index (0 … 12): ProjectInfo unless a test gives its own.
 extern std::function<std::string(int Index)> AboutVersionInfo;
 
 // The run statistics as the statistics module keeps them.

@@ -19,7 +19,7 @@
 #include "storage/uFiles.h"
 #include "storage/uLog.h"
 
-std::string WebFolder = VersionInfo::Web;
+std::string WebFolder = ProjectInfo(piWeb);
 std::string WebAddress() { return WebFolder; }
 
 static TCommonMenuActions ProgramActions() {

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTest>
+#include <algorithm>
 #include <fstream>
 #include <set>
 
@@ -17,11 +18,13 @@
 #include "controls/uDTimer.h"
 #include "controls/uDView.h"
 #include "dialogs/uAbout.h"
+#include "dialogs/uOptions.h"
 #include "dialogs/uSysInfo.h"
 #include "graphics/uPictureFiles.h"
 #include "graphics/uText.h"
 #include "platform/pLocale.h"
 #include "platform/pSystemColors.h"
+#include "platform/pVersionInfo.h"
 #include "storage/uDIniFile.h"
 #include "storage/uFile.h"
 #include "storage/uFiles.h"
@@ -246,6 +249,26 @@ TEST_F(AboutRows, VersionInformationWithoutEmptyEntries) {
   EXPECT_EQ(VersionInfoRows(), expected);
   AboutVersionInfo = [](int) { return std::string(); };
   EXPECT_TRUE(VersionInfoRows().empty());
+}
+
+// As built, the rows are the program's version information by its keys.
+TEST_F(AboutRows, VersionInformationAsBuiltIsProjectInfo) {
+  std::vector<TStringPair> expected;
+  for (int i = 0; i < VersionInfoCount; ++i) {
+    const std::string value = ProjectInfo(TProjectInfoName(i));
+    if (!value.empty()) expected.push_back({SplitWords(VersionInfoNames[std::size_t(i)].substr(2)), value});
+  }
+  ASSERT_FALSE(expected.empty());
+  EXPECT_EQ(VersionInfoRows(), expected);
+  const std::vector<std::pair<std::string, TProjectInfoName>> named = {
+      {"Product Name", piProductName}, {"Product Version", piProductVersion}, {"Internal Name", piInternalName}};
+  for (const auto& [name, key] : named) {
+    const auto row = std::find_if(expected.begin(), expected.end(), [&](const TStringPair& p) { return p.Name == name; });
+    ASSERT_NE(row, expected.end()) << name;
+    EXPECT_EQ(row->Value, ProjectInfo(key)) << name;
+  }
+  EXPECT_EQ(ProjectInfo(piProductName), VersionInfo::ProductName);
+  EXPECT_EQ(ProjectInfo(TProjectInfoName(ProjectInfoCount)), "");
 }
 
 TEST_F(AboutRows, StatisticsRows) {
