@@ -214,9 +214,12 @@ void TBoardPicture::Draw(TDBitmap& Board, int X, int Y) const {
           for (int x = a; x <= b; ++x, src += 3)
             dst[x] = src[0] | std::uint32_t(src[1]) << 8 | std::uint32_t(src[2]) << 16 | FFourth;
         } else {
-          for (int x = a; x <= b; ++x) {
-            const std::uint8_t* src = FColors.data() + c + std::size_t((x - X) / S - span.Left) * 3;
-            dst[x] = src[0] | std::uint32_t(src[1]) << 8 | std::uint32_t(src[2]) << 16 | FFourth;
+          // Each stored pixel once, written S times; only the first may be cut by the clip.
+          const std::uint8_t* src = FColors.data() + c + std::size_t((a - X) / S - span.Left) * 3;
+          int x = a;
+          for (int run = S - (a - X) % S; x <= b; src += 3, run = S) {
+            const std::uint32_t pixel = src[0] | std::uint32_t(src[1]) << 8 | std::uint32_t(src[2]) << 16 | FFourth;
+            for (const int end = std::min(b, x + run - 1); x <= end; ++x) dst[x] = pixel;
           }
         }
       }

@@ -117,10 +117,14 @@ void TCanvas::Draw(int X, int Y, std::string_view Text, bool Prefix) {
   const int X1 = std::max(0, std::min(X, Box.left()) - Margin);
   const int X2 = std::min(T.Width - 1, std::max(X + Box.width(), Box.right()) + Margin);
   const int Y1 = std::max(0, Y - Margin), Y2 = std::min(T.Height - 1, Y + M.height() + Margin);
-  // Whole pixels masked, not single bytes stored: the compiler turns the row into vector code,
-  // and a caption on a 4K board spans a million pixels.
-  for (int Row = Y1; Row <= Y2 && X1 <= X2; ++Row) {
+  // Whole pixels masked in blocks of eight, which -O2 turns into vector code (it vectorises only
+  // loops of a known trip count): a caption on a 4K board spans over a million pixels.
+  const std::size_t N = X1 <= X2 ? std::size_t(X2 - X1 + 1) : 0;
+  for (int Row = Y1; Row <= Y2 && N > 0; ++Row) {
     auto* P = reinterpret_cast<std::uint32_t*>(T.Block + std::size_t(T.Height - 1 - Row) * T.ByteX) + X1;
-    for (int C = 0; C <= X2 - X1; ++C) P[C] &= 0x00FFFFFFu;
+    std::size_t C = 0;
+    for (; C + 8 <= N; C += 8)
+      for (std::size_t K = 0; K < 8; ++K) P[C + K] &= 0x00FFFFFFu;
+    for (; C < N; ++C) P[C] &= 0x00FFFFFFu;
   }
 }

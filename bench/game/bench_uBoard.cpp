@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QRegion>
 #include <cstdlib>
 #include <vector>
 
@@ -57,9 +58,14 @@ void KeyChange(benchmark::State& State) {
   std::vector<TRect> dirty;
   for (auto _ : State) {
     const unsigned char old = keys[i], key = keys[(i + 1) % 10];
-    dirty = {CaptionExtent(board, canvas, old, Words()), CaptionExtent(board, canvas, key, Words()),
-             PictureRect(board, BoardPicture(pictures, old, Words(), board)),
-             PictureRect(board, BoardPicture(pictures, key, Words(), board))};
+    // As the control hands them over: a region of rectangles that do not overlap.
+    QRegion region;
+    for (const TRect& r : {CaptionExtent(board, canvas, old, Words()), CaptionExtent(board, canvas, key, Words()),
+                           PictureRect(board, BoardPicture(pictures, old, Words(), board)),
+                           PictureRect(board, BoardPicture(pictures, key, Words(), board))})
+      region += QRect(QPoint(r.Left, r.Top), QPoint(r.Right, r.Bottom));
+    dirty.clear();
+    for (const QRect& r : region) dirty.push_back({r.left(), r.top(), r.right(), r.bottom()});
     DrawBoard(board, canvas, key, Words(), pictures, dirty);
     i = (i + 1) % 10;
   }
