@@ -94,11 +94,15 @@ void MenuOpenFlat(benchmark::State& State) {
 }
 BENCHMARK(MenuOpenFlat)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
-void MenuFirstOpen(benchmark::State& State) {
+// A fresh form's menu opened for the first time; with PicturesRead the item pictures are read
+// beforehand, leaving what the first opening costs apart from them (on a real X server mostly
+// the pop-up's native window being made).
+void FirstOpen(benchmark::State& State, bool PicturesRead) {
   for (auto _ : State) {
     State.PauseTiming();
     auto form = MainForm();
     QMenu& menu = *MenuOf(*form, int(State.range(0)));
+    if (PicturesRead) emit menu.aboutToShow();
     const QPoint at = form->mapToGlobal(QPoint(0, form->menuBar()->height()));
     State.ResumeTiming();
     OpenAndPaint(menu, at);
@@ -109,26 +113,9 @@ void MenuFirstOpen(benchmark::State& State) {
   }
   State.SetLabel(MenuNames[State.range(0)]);
 }
+void MenuFirstOpen(benchmark::State& State) { FirstOpen(State, false); }
+void MenuFirstOpenPicturesRead(benchmark::State& State) { FirstOpen(State, true); }
 BENCHMARK(MenuFirstOpen)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(30);
-
-// The same with the item pictures read beforehand: what the first opening costs apart from them
-// (on a real X server mostly the pop-up's native window being made).
-void MenuFirstOpenPicturesRead(benchmark::State& State) {
-  for (auto _ : State) {
-    State.PauseTiming();
-    auto form = MainForm();
-    QMenu& menu = *MenuOf(*form, int(State.range(0)));
-    emit menu.aboutToShow();
-    const QPoint at = form->mapToGlobal(QPoint(0, form->menuBar()->height()));
-    State.ResumeTiming();
-    OpenAndPaint(menu, at);
-    State.PauseTiming();
-    Close(menu);
-    form.reset();
-    State.ResumeTiming();
-  }
-  State.SetLabel(MenuNames[State.range(0)]);
-}
 BENCHMARK(MenuFirstOpenPicturesRead)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 void MenuRender(benchmark::State& State) {

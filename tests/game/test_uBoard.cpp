@@ -240,19 +240,26 @@ TEST(BoardPicture, AnExactEnlargementKeepsOnlyItsSource) {
   }
 }
 
+// Points the program folder at the shipped content and loads its word table; false where the
+// content's pictures are not there.
+static bool LoadShippedWords(TLetterTable& Words) {
+  const std::string content = std::string(LETTRINO_SOURCE_DIR) + "/content/";
+  if (!FileExists(content + "Graphics/Pictures/Auto.png")) return false;
+  TPathsSource source = SystemPathsSource();
+  source.ModuleFileName = content + "lettrino";
+  source.CommandLine = source.ModuleFileName;
+  InitPathsFrom(source);
+  Words.LoadWords();
+  return true;
+}
+
 // The shipped pictures on the board, drawn from the cache as it was (whole bitmaps) and as it
 // is: not one pixel differs, at the designed size, at full HD and at 4K, and the cache is far
 // smaller than the bitmaps were.
 TEST(BoardPicture, ShippedPicturesLookTheSameAndTakeLessMemory) {
   TestApp();
-  const std::string content = std::string(LETTRINO_SOURCE_DIR) + "/content/";
-  if (!FileExists(content + "Graphics/Pictures/Auto.png")) GTEST_SKIP() << "no shipped pictures";
-  TPathsSource source = SystemPathsSource();
-  source.ModuleFileName = content + "lettrino";
-  source.CommandLine = source.ModuleFileName;
-  InitPathsFrom(source);
   TLetterTable words;
-  words.LoadWords();
+  if (!LoadShippedWords(words)) GTEST_SKIP() << "no shipped pictures";
   struct Case {
     int W, H;
     int Scale;  // what the 512 px pictures are enlarged by
@@ -294,14 +301,8 @@ TEST(BoardPicture, ShippedPicturesLookTheSameAndTakeLessMemory) {
 // wraps, at full HD and at 4K.
 TEST(BoardParts, RedrawingTheChangedPartsEndsWithTheWholeBoard) {
   TestApp();
-  const std::string content = std::string(LETTRINO_SOURCE_DIR) + "/content/";
-  if (!FileExists(content + "Graphics/Pictures/Auto.png")) GTEST_SKIP() << "no shipped pictures";
-  TPathsSource source = SystemPathsSource();
-  source.ModuleFileName = content + "lettrino";
-  source.CommandLine = source.ModuleFileName;
-  InitPathsFrom(source);
   TLetterTable words;
-  words.LoadWords();
+  if (!LoadShippedWords(words)) GTEST_SKIP() << "no shipped pictures";
   const unsigned char keys[] = {0, 'A', 'B', 'M', '5', 'Z', 'Z', 'I', 'A', 0};
   for (const auto& [W, H] : {std::pair{259, 263}, std::pair{60, 300}, std::pair{1920, 1080}, std::pair{3840, 2160}}) {
     TDBitmap parts, whole;
