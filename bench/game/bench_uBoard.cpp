@@ -28,14 +28,19 @@ TLetterTable& Words() {
   return words;
 }
 
+// The ten keys the board benchmarks cycle through, each drawn once so its picture is cached.
+const char keys[] = "ABCDEFGHIJ";
+void WarmUp(TDBitmap& Board, TBitmapCanvas& Canvas, TPictureCache& Pictures) {
+  for (char c : keys)
+    if (c) DrawBoard(Board, Canvas, c, Words(), Pictures);
+}
+
 void CachedBoard(benchmark::State& State) {
   TDBitmap board;
   board.SetSize(int(State.range(0)), int(State.range(1)), clWhite);
   TBitmapCanvas canvas(board);
   TPictureCache pictures;
-  const char keys[] = "ABCDEFGHIJ";
-  for (char c : keys)
-    if (c) DrawBoard(board, canvas, c, Words(), pictures);
+  WarmUp(board, canvas, pictures);
   int i = 0;
   for (auto _ : State) {
     DrawBoard(board, canvas, keys[i], Words(), pictures);
@@ -51,9 +56,7 @@ void KeyChange(benchmark::State& State) {
   board.SetSize(int(State.range(0)), int(State.range(1)), clWhite);
   TBitmapCanvas canvas(board);
   TPictureCache pictures;
-  const char keys[] = "ABCDEFGHIJ";
-  for (char c : keys)
-    if (c) DrawBoard(board, canvas, c, Words(), pictures);
+  WarmUp(board, canvas, pictures);
   int i = 9;
   std::vector<TRect> dirty;
   for (auto _ : State) {
