@@ -188,10 +188,15 @@ void TDForm::UpdateBackBitmap(bool Force) {
   if (!FBackBitmap) return;
   if (FBackground == baNone || FBackground == baOpenGL) {
     FBackBitmap->SetSize(0, 0, clNone);
+    FBackStale = false;
     return;
   }
-  if (!Force && FBackBitmap->Width() == width() && FBackBitmap->Height() == height() && Color == FBackColor)
-    return;
+  // The owner's own picture follows neither the colour nor the options: only a new size
+  // replaces it.
+  const bool current = FBackBitmap->Width() == width() && FBackBitmap->Height() == height() &&
+                       (FBackground == baUser || (!FBackStale && Color == FBackColor));
+  if (!Force && current) return;
+  FBackStale = false;
   FBackBitmap->SetSize(0, 0, clNone);
   // The byte order first, so that the fill is in the order the bitmap is read in.
   FBackBitmap->FRGBOrder = FBackground == baOpenGLBitmap;
@@ -200,6 +205,13 @@ void TDForm::UpdateBackBitmap(bool Force) {
   ++FBackgroundBuilds;
   if (!FBackBitmap->Empty() && FBackground == baGradient && WindowBackgroundTexture)
     StandardBackground(*FBackBitmap, Color);
+}
+
+void TDForm::InvalidateBackBitmap() {
+  FBackStale = FBackground != baUser;
+  update();
+  // The bitmap surface draws the background in its own paint.
+  if (FGL) FGL->Widget()->update();
 }
 
 // The module's entry point, looked up once per module file; nullptr (with the reason) when it
@@ -305,7 +317,7 @@ void TDForm::showEvent(QShowEvent* Event) {
 
 void TDForm::changeEvent(QEvent* Event) {
   if (Event->type() == QEvent::PaletteChange && FBackground != baUser && FBackground != baOpenGLBitmap)
-    UpdateBackBitmap(true);
+    InvalidateBackBitmap();
   QMainWindow::changeEvent(Event);
 }
 

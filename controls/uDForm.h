@@ -62,7 +62,12 @@ class TDForm : public QMainWindow, public TFormPlacement {
   // context could be made (then the plain background is painted instead).
   TGLBackground* GLBackground() const { return FGL.get(); }
 
+  // Builds the background for the form's size and colour; Force builds it even when neither
+  // changed.
   void UpdateBackBitmap(bool Force);
+  // The background no longer matches the options or the palette: built again by the next paint
+  // that shows it, so a hidden form or one its children cover builds nothing.
+  void InvalidateBackBitmap();
   void KeepInWorkArea();
   void CenterPosition(int& X, int& Y) const;
   void CenterForm();
@@ -111,6 +116,7 @@ class TDForm : public QMainWindow, public TFormPlacement {
   bool FPlacementSaved = false;
   QByteArray FWindowPlacement;
   std::uint64_t FBackgroundBuilds = 0;
+  bool FBackStale = false;
   std::unique_ptr<TGLBackground> FGL;
 };
 

@@ -112,18 +112,14 @@ static void ForEachForm(const std::function<void(TDForm&)>& Action) {
 
 void RefreshForms() {
   UseWindowOptions();
-  ForEachForm([](TDForm& Form) {
-    Form.UpdateBackBitmap(true);
-    Form.update();
-  });
+  ForEachForm([](TDForm& Form) { Form.InvalidateBackBitmap(); });
 }
 
 void ApplyBackgroundColor() {
   UseWindowOptions();
   ForEachForm([](TDForm& Form) {
     Form.Color = WindowBackgroundColor;
-    Form.UpdateBackBitmap(true);
-    Form.update();
+    Form.InvalidateBackBitmap();
   });
 }
 

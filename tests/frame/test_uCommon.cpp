@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <QPalette>
+#include <QTest>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "controls/uDForm.h"
 #include "frame/uCommon.h"
 #include "frame/uDesktop.h"
 #include "frame/uSplash.h"
+#include "graphics/uMath.h"
 #include "storage/uDIniFile.h"
 #include "storage/uFiles.h"
 #include "tests/frame/FrameApp.h"
@@ -229,4 +233,123 @@ TEST_F(GlobalOptionsFile, ChangedOptionsTakeEffectAtOnce) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_FALSE(fSplash);
   SplashTicks = GetTickCount32;
+}
+
+namespace {
+
+// A form whose whole client area is covered by an opaque child, as the main form's board covers it.
+class TCoveredForm : public TDForm {
+ public:
+  TCoveredForm() : TDForm("fCovered") {
+    auto* cover = new QWidget(this);
+    cover->setAttribute(Qt::WA_OpaquePaintEvent);
+    setCentralWidget(cover);
+  }
+};
+
+// The splash's kind of form: the owner's own picture is its background.
+class TPictureForm : public TDForm {
+ public:
+  TPictureForm() : TDForm("fPicture") {
+    SetBackground(baUser);
+    resize(60, 40);
+    UpdateBackBitmap(true);
+    BackBitmap().Bar(0, 0, 59, 39, clRed, ef16);
+  }
+};
+
+void Settle() {
+  for (int i = 0; i < 3; ++i) QApplication::processEvents();
+}
+
+// The pixels a form shows, through its own paint.
+QImage Painted(QWidget& Form) { return Form.grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+// What a form built afresh with the present options and Color shows, its random dither seeded
+// alike.
+QImage Fresh(TColor Color, QSize Size) {
+  TDForm fresh("fFresh");
+  fresh.Color = Color;
+  fresh.resize(Size);
+  RandSeed = 7;
+  return Painted(fresh);
+}
+
+}  // namespace
+
+// Changed window options and a changed palette reach every form, but a background is built
+// only where it is seen: not for a hidden form nor for one its children cover (each waits for
+// the paint that shows it), and never over the owner's own picture.
+TEST_F(GlobalOptionsFile, ChangedBackgroundsAreBuiltWhenShown) {
+  struct TChange {
+    const char* Name;
+    std::function<void()> Make, Undo;
+  };
+  const QPalette palette = QApplication::palette();
+  const TChange changes[] = {
+      {"texture off",
+       [] {
+         GlobalParams[goWindowBackgroundTexture].Num = 0;
+         GlobalOptionChanged(goWindowBackgroundTexture);
+       },
+       [] {
+         GlobalParams[goWindowBackgroundTexture].Num = -1;
+         GlobalOptionChanged(goWindowBackgroundTexture);
+       }},
+      {"another colour",
+       [] {
+         GlobalParams[goWindowBackgroundColor].Num = 0x00336699;
+         GlobalOptionChanged(goWindowBackgroundColor);
+       },
+       [] {
+         GlobalParams[goWindowBackgroundColor].Num = std::int32_t(clBtnFace);
+         GlobalOptionChanged(goWindowBackgroundColor);
+       }},
+      {"another palette",
+       [] {
+         QPalette p = QApplication::palette();
+         p.setColor(QPalette::Button, QColor(40, 120, 60));
+         p.setColor(QPalette::Window, QColor(40, 120, 60));
+         QApplication::setPalette(p);
+       },
+       [palette] { QApplication::setPalette(palette); }},
+  };
+  for (const TChange& change : changes) {
+    SCOPED_TRACE(change.Name);
+    TDForm shown("fShown"), hidden("fHidden");
+    TCoveredForm covered;
+    TPictureForm picture;
+    shown.resize(90, 70);
+    hidden.resize(90, 70);
+    covered.resize(90, 70);
+    for (QWidget* form : {static_cast<QWidget*>(&shown), static_cast<QWidget*>(&covered),
+                          static_cast<QWidget*>(&picture)}) {
+      form->show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    }
+    Settle();
+    const QImage ownPicture = Painted(picture);
+    const std::uint64_t shownBuilds = shown.BackgroundBuilds(), hiddenBuilds = hidden.BackgroundBuilds(),
+                        coveredBuilds = covered.BackgroundBuilds(), pictureBuilds = picture.BackgroundBuilds();
+
+    change.Make();
+    RandSeed = 7;
+    Settle();
+    EXPECT_EQ(shown.BackgroundBuilds(), shownBuilds + 1);
+    EXPECT_EQ(hidden.BackgroundBuilds(), hiddenBuilds) << "built for a hidden form";
+    EXPECT_EQ(covered.BackgroundBuilds(), coveredBuilds) << "built for a covered form";
+    EXPECT_EQ(picture.BackgroundBuilds(), pictureBuilds);
+    EXPECT_EQ(Painted(shown), Fresh(shown.Color, shown.size()));
+    EXPECT_EQ(Painted(picture), ownPicture) << "the owner's picture was replaced";
+
+    // Shown later, the hidden form paints the changed background.
+    RandSeed = 7;
+    hidden.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&hidden));
+    Settle();
+    EXPECT_EQ(hidden.BackgroundBuilds(), hiddenBuilds + 1);
+    EXPECT_EQ(Painted(hidden), Fresh(hidden.Color, hidden.size()));
+    change.Undo();
+    Settle();
+  }
 }
