@@ -339,8 +339,8 @@ TEST_F(GlobalOptionsFile, ChangedBackgroundsAreBuiltWhenShown) {
     EXPECT_EQ(hidden.BackgroundBuilds(), hiddenBuilds) << "built for a hidden form";
     EXPECT_EQ(covered.BackgroundBuilds(), coveredBuilds) << "built for a covered form";
     EXPECT_EQ(picture.BackgroundBuilds(), pictureBuilds);
-    EXPECT_EQ(Painted(shown), Fresh(shown.Color, shown.size()));
-    EXPECT_EQ(Painted(picture), ownPicture) << "the owner's picture was replaced";
+    EXPECT_TRUE(Painted(shown) == Fresh(shown.Color, shown.size())) << "differs from a fresh background";
+    EXPECT_TRUE(Painted(picture) == ownPicture) << "the owner's picture was replaced";
 
     // Shown later, the hidden form paints the changed background.
     RandSeed = 7;
@@ -348,7 +348,7 @@ TEST_F(GlobalOptionsFile, ChangedBackgroundsAreBuiltWhenShown) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&hidden));
     Settle();
     EXPECT_EQ(hidden.BackgroundBuilds(), hiddenBuilds + 1);
-    EXPECT_EQ(Painted(hidden), Fresh(hidden.Color, hidden.size()));
+    EXPECT_TRUE(Painted(hidden) == Fresh(hidden.Color, hidden.size())) << "differs from a fresh background";
     change.Undo();
     Settle();
   }
