@@ -78,4 +78,26 @@ def xylophone():
     return '\n'.join(out)
 
 
-DRAWINGS = {'igloo': igloo, 'xylophone': xylophone}
+def full_screen():
+    """Four arrows out to the corners on a button of the emoji font's grey-blue arrow keys."""
+    out = [
+        'stroke-linecap round stroke-linejoin round',
+        # the button: its darker edge shows below and to the right
+        'fill #427687 stroke none roundrectangle 96,112 928,936 72,72',
+        'fill #8cafbf stroke none roundrectangle 96,88 904,904 72,72',
+        # the shine on its top left corner
+        'fill #a9cbd9 stroke none roundrectangle 124,116 262,212 48,48',
+    ]
+    cx, cy = 500, 496
+    for sx, sy in ((-1, -1), (1, -1), (-1, 1), (1, 1)):
+        # the corner the arrow points to, its head a right angle there
+        tx, ty = cx + sx * 300, cy + sy * 300
+        head = 190
+        out.append(f'fill #fafafa stroke #fafafa stroke-width 36 '
+                   f'polygon {tx},{ty} {tx - sx * head},{ty} {tx},{ty - sy * head}')
+        out.append(f'fill none stroke #fafafa stroke-width 92 '
+                   f'line {tx - sx * 100},{ty - sy * 100} {cx + sx * 70},{cy + sy * 70}')
+    return '\n'.join(out)
+
+
+DRAWINGS = {'igloo': igloo, 'xylophone': xylophone, 'full_screen': full_screen}

@@ -380,8 +380,8 @@ TEST(Content, MenuImagesExistForEveryCommonEntry) {
   for (const char* name :
        {"Restart", "Exit", "GlobalOptions", "Sounds", "ViewIniFile", "ViewLogFile",
         "ViewAllLogFiles", "LoggingLevel", "WebHomepage", "LocalHomepage", "Messages",
-        "Parameters", "CheckForUpdate", "About", "HideMainMenu", "OK", "Cancel", "Apply", "Yes",
-        "No"}) {
+        "Parameters", "CheckForUpdate", "About", "HideMainMenu", "FullScreen", "ChildMode", "OK",
+        "Cancel", "Apply", "Yes", "No"}) {
     ExpectPicture(ContentDir / "Graphics" / "Images" / (std::string(name) + ".png"), 32, true);
   }
 }

@@ -1,7 +1,8 @@
 // The menus of the real program, opened with the mouse on its menu bar. The entries a user must
 // see are built here as plain menus and drawn by the framework's menu style on the same X server
 // (same fonts, colours and dots per inch); each pop-up of the program must match one of them pixel
-// for pixel, so a changed, missing or extra caption, shortcut, separator or state shows. From the
+// for pixel, so a changed, missing or extra caption, shortcut, separator, state or picture shows
+// (the program's copy has the shipped item pictures, looked up by the items' names). From the
 // Help menu the about dialog opens and closes by Escape and by its button; Exit ends the program.
 #include <QActionGroup>
 #include <QApplication>
@@ -20,8 +21,9 @@
 
 namespace {
 
-QAction* Entry(QMenu* Menu, const char* Caption, std::uint16_t ShortCut = 0, bool Enabled = true) {
+QAction* Entry(QMenu* Menu, const char* Name, const char* Caption, std::uint16_t ShortCut = 0, bool Enabled = true) {
   QAction* item = Menu->addAction(Caption);
+  item->setObjectName(Name);
   if (ShortCut != 0) SetMenuItemShortCut(item, ShortCut);
   item->setEnabled(Enabled);
   return item;
@@ -37,8 +39,8 @@ class ProgramMenus : public ProgramWindow {
     ProgramWindow::TearDown();
   }
 
-  // This process on the program's X server, its folders those of the program's copy (no item
-  // pictures there), and the menus the program must show.
+  // This process on the program's X server, its folders those of the program's copy, and the
+  // menus the program must show.
   void Expect() {
     setenv("DISPLAY", display_.c_str(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
@@ -53,30 +55,35 @@ class ProgramMenus : public ProgramWindow {
 
     bar_ = std::make_unique<QMenuBar>();
     QMenu* file = bar_->addMenu("File");
-    Entry(file, "Restart");
-    Entry(file, "Exit", std::uint16_t(scAlt | (vk::F1 + 3)));
+    Entry(file, "Restart1", "Restart");
+    Entry(file, "Exit1", "Exit", std::uint16_t(scAlt | (vk::F1 + 3)));
 
     QMenu* options = bar_->addMenu("Options");
-    Entry(options, "Hide Main Menu");
-    for (const char* mode : {"Full Screen", "Child Mode"}) Entry(options, mode)->setCheckable(true);
+    Entry(options, "HideMainMenu1", "Hide Main Menu");
+    Entry(options, "FullScreen1", "Full Screen")->setCheckable(true);
+    Entry(options, "ChildMode1", "Child Mode")->setCheckable(true);
     options->addSeparator();
-    Entry(options, "Global Options...");
-    Entry(options, "Sounds...");
-    Entry(options, "View Options Files");
-    options->addMenu("Log");
+    Entry(options, "GlobalOptions1", "Global Options...");
+    Entry(options, "Sounds1", "Sounds...");
+    Entry(options, "ViewIniFile1", "View Options Files");
+    options->addMenu("Log")->setObjectName("Log1");
 
     // Without a web folder neither its homepage nor an update check; no ReadMe in the copy.
     const bool web = *VersionInfo::Web != 0;
     QMenu* help = bar_->addMenu("Help");
-    if (web) Entry(help, "Web Homepage");
-    Entry(help, "View Messages...");
-    Entry(help, "View Parameters...");
+    if (web) Entry(help, "WebHomepage1", "Web Homepage");
+    Entry(help, "Messages1", "View Messages...");
+    Entry(help, "Parameters1", "View Parameters...");
     help->addSeparator();
-    Entry(help, "Check For Update...", 0, web);
-    about_ = Entry(help, "About...");
+    Entry(help, "CheckForUpdate1", "Check For Update...", 0, web);
+    about_ = Entry(help, "About", "About...");
     PrepareMenu(bar_.get());
     bar_->resize(bar_->sizeHint());
-    for (QMenu* menu : {file, options, help}) expected_.push_back(menu);
+    for (QMenu* menu : {file, options, help}) {
+      // The pictures are read as a menu opens; these are only drawn.
+      emit menu->aboutToShow();
+      expected_.push_back(menu);
+    }
   }
 
   // The pixels of Menu as the style draws it.
@@ -163,9 +170,15 @@ class ProgramMenus : public ProgramWindow {
 }  // namespace
 
 TEST_F(ProgramMenus, EveryMenuShowsItsEntriesAndAboutOpensAndCloses) {
+  fs::copy(fs::path(LETTRINO_SOURCE_DIR) / "content" / "Graphics" / "Images", root_ / "prog" / "Graphics" / "Images");
   Start();
   ASSERT_FALSE(HasFatalFailure());
   Expect();
+  // Every entry but a submenu has a picture of its own, as the pop-ups must show it.
+  for (const QMenu* menu : expected_)
+    for (const QAction* item : menu->actions())
+      if (!item->isSeparator() && item->menu() == nullptr)
+        EXPECT_FALSE(MenuItemBitmap(item).Empty()) << MenuItemName(item);
   const char* const names[] = {"File", "Options", "Help"};
   for (int i = 0; i < 3; ++i) {
     const std::string popup = OpenMenu(i);
