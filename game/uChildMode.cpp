@@ -43,11 +43,19 @@ bool TLeaveChord::KeyPressed(std::uint8_t Key, bool Ctrl, bool Shift, bool AltOr
 }
 
 // Under X11 an active grab: the window manager's passive grabs (Alt+Tab, Super, Alt+F4) never
-// fire while it is held, and a refusal there passes. Elsewhere (Wayland) a refusal is the
-// desktop's last word.
+// fire while it is held, and a refusal there passes. The pointer is held with it, so that a
+// hand on the mouse or touchpad reaches no hot corner, panel or other window; the board still
+// gets its moves. Elsewhere (Wayland) a refusal is the desktop's last word.
 TGrabAnswer SystemKeyboardGrab(QWindow& Window, bool Grab) {
-  if (Window.setKeyboardGrabEnabled(Grab) || !Grab) return gaGranted;
-  return QGuiApplication::platformName() == "xcb" ? gaBusy : gaRefused;
+  const bool x11 = QGuiApplication::platformName() == "xcb";
+  if (!Grab) {
+    if (x11) Window.setMouseGrabEnabled(false);
+    Window.setKeyboardGrabEnabled(false);
+    return gaGranted;
+  }
+  if (!Window.setKeyboardGrabEnabled(true)) return x11 ? gaBusy : gaRefused;
+  // A pointer held for a moment by another client (a drag, a menu): tried again with the keyboard.
+  return !x11 || Window.setMouseGrabEnabled(true) ? gaGranted : gaBusy;
 }
 
 TKeyboardGrab KeyboardGrab = SystemKeyboardGrab;

@@ -35,7 +35,8 @@ inline constexpr char KeyboardNotHeldText[] =
 // another client holding the keyboard for a moment), worth another try; or refused for good
 // (a desktop that lets no program hold the keyboard).
 enum TGrabAnswer : std::uint8_t { gaGranted, gaBusy, gaRefused };
-// Takes (Grab true) or gives back the keyboard for Window. Tests put their own routine here.
+// Takes (Grab true) or gives back the keyboard for Window, under X11 with the pointer. Tests put
+// their own routine here.
 using TKeyboardGrab = TGrabAnswer (*)(QWindow& Window, bool Grab);
 extern TKeyboardGrab KeyboardGrab;
 TGrabAnswer SystemKeyboardGrab(QWindow& Window, bool Grab);

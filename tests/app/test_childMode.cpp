@@ -1,6 +1,6 @@
 // The real program in child mode in a real X server: full screen, the keyboard actively grabbed
-// so that keys a window manager would take (Alt+Tab, Super, Alt+F4) come to the board, and the
-// chord that gives everything back.
+// so that keys a window manager would take (Alt+Tab, Super, Alt+F4) come to the board, the
+// pointer held alike, and the chord that gives everything back.
 #include "ProgramWindow.h"
 
 #include <X11/Xlib.h>
@@ -18,6 +18,17 @@ bool KeyboardFree(const std::string& Display) {
   return status == GrabSuccess;
 }
 
+// The same for the pointer: held, no panel, hot corner or other window sees its clicks.
+bool PointerFree(const std::string& Display) {
+  ::Display* d = XOpenDisplay(Display.c_str());
+  if (d == nullptr) return false;
+  const int status = XGrabPointer(d, DefaultRootWindow(d), False, ButtonPressMask, GrabModeAsync, GrabModeAsync,
+                                  None, None, CurrentTime);
+  if (status == GrabSuccess) XUngrabPointer(d, CurrentTime);
+  XCloseDisplay(d);
+  return status == GrabSuccess;
+}
+
 // The hint's shaded box over the white board.
 bool IsShade(std::uint32_t c) { return (c >> 16) < 128 && ((c >> 8) & 0xFF) < 128 && (c & 0xFF) < 128; }
 
@@ -26,6 +37,7 @@ TEST_F(ProgramWindow, ChildModeHoldsTheKeyboardUntilTheChord) {
   EXPECT_TRUE(WaitFor([&] { return X("getwindowgeometry " + window_).find("Geometry: 800x600") != std::string::npos; }))
       << X("getwindowgeometry " + window_);
   ASSERT_TRUE(WaitFor([&] { return !KeyboardFree(display_); })) << "the keyboard is not grabbed";
+  EXPECT_TRUE(WaitFor([&] { return !PointerFree(display_); })) << "the pointer is not grabbed";
 
   TShot shot;
   // The prompt, and the way out written across the bottom of the board.
@@ -53,9 +65,20 @@ TEST_F(ProgramWindow, ChildModeHoldsTheKeyboardUntilTheChord) {
     Capture("env DISPLAY=" + display_ + " /usr/bin/import -window root " + dir + "/childmode-key.png");
   EXPECT_FALSE(KeyboardFree(display_));
 
+  // The mouse's clicks anywhere, also its right button, open nothing and change nothing.
+  X("mousemove 5 5 click 3 mousemove 795 595 click 1 click 3 mousemove 400 300 click 2");
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(Windows(), window_ + "\n");
+  EXPECT_TRUE(WaitFor([&] {
+    shot = Shot();
+    return shot.Valid() && shot.Count(0, 0, shot.width - 1, shot.height - 1, IsBlue) == 80 * 60;
+  })) << "a click changed the board";
+  EXPECT_FALSE(PointerFree(display_));
+
   // A grown-up: Ctrl and Shift held, Q U I T.
   X("keydown ctrl+shift key ctrl+shift+q ctrl+shift+u ctrl+shift+i ctrl+shift+t keyup ctrl+shift");
   EXPECT_TRUE(WaitFor([&] { return KeyboardFree(display_); })) << "the keyboard is still grabbed";
+  EXPECT_TRUE(WaitFor([&] { return PointerFree(display_); })) << "the pointer is still grabbed";
   EXPECT_TRUE(WaitFor([&] { return X("getwindowgeometry " + window_).find("Geometry: 800x600") == std::string::npos; }))
       << "still full screen";
   EXPECT_EQ(Stop(), 0);
@@ -143,27 +166,51 @@ TEST_F(ProgramWindow, ChildModeKeepsAWindowManagersKeysFromIt) {
 }
 
 // A message of ours in child mode (here the parameter list a second start asks for) gets the
-// keyboard: the grab is given up while it is open, its keys answer it, and the board holds the
-// keyboard again once it has closed.
-TEST_F(ProgramWindow, AMessageInChildModeGetsTheKeyboardForAWhile) {
+// keyboard and the mouse: the grabs are given up while it is open, its keys or a click answer
+// it, and the board holds both again once it has closed.
+TEST_F(ProgramWindow, AMessageInChildModeGetsKeyboardAndMouseForAWhile) {
   ASSERT_NO_FATAL_FAILURE(Start({"-ChildMode"}));
   const std::string board = window_;
-  ASSERT_TRUE(WaitFor([&] { return !KeyboardFree(display_); })) << "the keyboard is not grabbed";
-  EXPECT_EQ(Run({"-Help"}), 1);  // handed over to the running copy
-  std::string dialog;
-  ASSERT_TRUE(WaitFor([&] {
-    std::istringstream ids(Windows());
-    for (std::string w; std::getline(ids, w);)
-      if (!w.empty() && w != board) return dialog = w, true;
-    return false;
-  })) << "no message";
+  ASSERT_TRUE(WaitFor([&] { return !KeyboardFree(display_) && !PointerFree(display_); })) << "nothing is grabbed";
+  const auto openMessage = [&] {
+    EXPECT_EQ(Run({"-Help"}), 1);  // handed over to the running copy
+    std::string dialog;
+    WaitFor([&] {
+      std::istringstream ids(Windows());
+      for (std::string w; std::getline(ids, w);)
+        if (!w.empty() && w != board) return dialog = w, true;
+      return false;
+    });
+    return dialog;
+  };
+  const auto answered = [&](const std::string& Dialog) {
+    return WaitFor([&] { return Windows().find(Dialog) == std::string::npos; });
+  };
+
+  std::string dialog = openMessage();
+  ASSERT_FALSE(dialog.empty()) << "no message";
   EXPECT_TRUE(WaitFor([&] { return KeyboardFree(display_); })) << "the message cannot get keys";
+  EXPECT_TRUE(WaitFor([&] { return PointerFree(display_); })) << "the message cannot get clicks";
   X("key Return");
-  ASSERT_TRUE(WaitFor([&] { return Windows().find(dialog) == std::string::npos; })) << "the message did not take its key";
+  ASSERT_TRUE(answered(dialog)) << "the message did not take its key";
   EXPECT_TRUE(WaitFor([&] { return !KeyboardFree(display_); })) << "the board did not take the keyboard back";
+  EXPECT_TRUE(WaitFor([&] { return !PointerFree(display_); })) << "the board did not take the pointer back";
+
+  // Once more, answered with the mouse on its button at the bottom right.
+  dialog = openMessage();
+  ASSERT_FALSE(dialog.empty()) << "no second message";
+  window_ = dialog;
+  TShot shot;
+  ASSERT_TRUE(WaitFor([&] { return (shot = Shot()).Valid(); }));
+  EXPECT_TRUE(WaitFor([&] { return PointerFree(display_); })) << "the message cannot get clicks";
+  X("mousemove --window " + dialog + " " + std::to_string(shot.width - 48) + " " + std::to_string(shot.height - 19) +
+    " click 1");
+  ASSERT_TRUE(answered(dialog)) << "the message did not take its click";
+  EXPECT_TRUE(WaitFor([&] { return !KeyboardFree(display_) && !PointerFree(display_); }))
+      << "the board did not take keyboard and pointer back";
+
   X("key a");
   window_ = board;
-  TShot shot;
   EXPECT_TRUE(WaitFor([&] {
     shot = Shot();
     return shot.Valid() && shot.Count(0, 0, shot.width - 1, shot.height - 1, IsBlue) == 80 * 60;
