@@ -42,6 +42,8 @@ bool TLeaveChord::KeyPressed(std::uint8_t Key, bool Ctrl, bool Shift, bool AltOr
   return true;
 }
 
+static bool HoldPointer(QWindow& Window, bool Hold);
+
 // Under X11 an active grab: the window manager's passive grabs (Alt+Tab, Super, Alt+F4) never
 // fire while it is held, and a refusal there passes. The pointer is held with it, so that a
 // hand on the mouse or touchpad reaches no hot corner, panel or other window; the board still
@@ -49,13 +51,17 @@ bool TLeaveChord::KeyPressed(std::uint8_t Key, bool Ctrl, bool Shift, bool AltOr
 TGrabAnswer SystemKeyboardGrab(QWindow& Window, bool Grab) {
   const bool x11 = QGuiApplication::platformName() == "xcb";
   if (!Grab) {
-    if (x11) Window.setMouseGrabEnabled(false);
+    if (x11) HoldPointer(Window, false);
     Window.setKeyboardGrabEnabled(false);
     return gaGranted;
   }
   if (!Window.setKeyboardGrabEnabled(true)) return x11 ? gaBusy : gaRefused;
-  // A pointer held for a moment by another client (a drag, a menu): tried again with the keyboard.
-  return !x11 || Window.setMouseGrabEnabled(true) ? gaGranted : gaBusy;
+  if (!x11 || HoldPointer(Window, true)) return gaGranted;
+  // Both or neither: a keyboard kept while the answer says busy would stay held when a dialog
+  // of ours opens. The pointer held for a moment by another client (a drag, a menu) is tried
+  // again with the keyboard.
+  Window.setKeyboardGrabEnabled(false);
+  return gaBusy;
 }
 
 TKeyboardGrab KeyboardGrab = SystemKeyboardGrab;
@@ -73,6 +79,10 @@ struct TXcb {
   decltype(&xcb_get_property_reply) GetPropertyReply = nullptr;
   decltype(&xcb_get_property_value) PropertyValue = nullptr;
   decltype(&xcb_get_property_value_length) PropertyValueLength = nullptr;
+  decltype(&xcb_grab_pointer) GrabPointer = nullptr;
+  decltype(&xcb_grab_pointer_reply) GrabPointerReply = nullptr;
+  decltype(&xcb_ungrab_pointer) UngrabPointer = nullptr;
+  decltype(&xcb_flush) Flush = nullptr;
 
   bool Load() {
     void* library = dlopen("libxcb.so.1", RTLD_LAZY | RTLD_NOLOAD);
@@ -86,7 +96,9 @@ struct TXcb {
                      get(InternAtom, "xcb_intern_atom") && get(InternAtomReply, "xcb_intern_atom_reply") &&
                      get(GetProperty, "xcb_get_property") && get(GetPropertyReply, "xcb_get_property_reply") &&
                      get(PropertyValue, "xcb_get_property_value") &&
-                     get(PropertyValueLength, "xcb_get_property_value_length");
+                     get(PropertyValueLength, "xcb_get_property_value_length") &&
+                     get(GrabPointer, "xcb_grab_pointer") && get(GrabPointerReply, "xcb_grab_pointer_reply") &&
+                     get(UngrabPointer, "xcb_ungrab_pointer") && get(Flush, "xcb_flush");
     dlclose(library);
     return all;
   }
@@ -126,4 +138,30 @@ bool DesktopDoesFullScreen() {
   const std::vector<std::uint32_t> supported =
       xcb.Property(c, root, xcb.Atom(c, "_NET_SUPPORTED"), XCB_ATOM_ATOM, 4096);
   return std::find(supported.begin(), supported.end(), xcb.Atom(c, "_NET_WM_STATE_FULLSCREEN")) != supported.end();
+}
+
+// An active grab of the core pointer that keeps the owner's events: over our own full-screen
+// window every move and click arrives as it did, and no other client gets one. Read from the
+// server's reply, since the toolkit's mouse grab reports success even while another client
+// holds the pointer.
+static bool HoldPointer(QWindow& Window, bool Hold) {
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  xcb_connection_t* c = x11 != nullptr ? x11->connection() : nullptr;
+  TXcb xcb;
+  if (c == nullptr || !xcb.Load()) return !Hold;
+  if (!Hold) {
+    xcb.UngrabPointer(c, XCB_CURRENT_TIME);
+    xcb.Flush(c);
+    return true;
+  }
+  const std::uint16_t events = XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
+                               XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_ENTER_WINDOW |
+                               XCB_EVENT_MASK_LEAVE_WINDOW;
+  std::unique_ptr<xcb_grab_pointer_reply_t, decltype(&std::free)> reply(
+      xcb.GrabPointerReply(c,
+                           xcb.GrabPointer(c, 1, xcb_window_t(Window.winId()), events, XCB_GRAB_MODE_ASYNC,
+                                           XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
+                           nullptr),
+      &std::free);
+  return reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
 }

@@ -217,3 +217,37 @@ TEST_F(ProgramWindow, AMessageInChildModeGetsKeyboardAndMouseForAWhile) {
   })) << "the next key did not reach the board";
   EXPECT_EQ(Stop(), 0);
 }
+
+// Child mode starting while another client holds the pointer (a drag, a menu of another program)
+// waits for it without keeping the keyboard: a message of ours opening meanwhile gets its keys.
+// Once the pointer is free the board takes both.
+TEST_F(ProgramWindow, ChildModeWaitsForAPointerHeldElsewhere) {
+  ::Display* other = XOpenDisplay(display_.c_str());
+  ASSERT_NE(other, nullptr);
+  ASSERT_EQ(XGrabPointer(other, DefaultRootWindow(other), False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None,
+                         None, CurrentTime),
+            GrabSuccess);
+  XSync(other, False);
+  ASSERT_NO_FATAL_FAILURE(Start({"-ChildMode"}));
+  const std::string board = window_;
+  // Its tries come every quarter of a second.
+  std::this_thread::sleep_for(600ms);
+  EXPECT_EQ(Run({"-Help"}), 1);
+  std::string dialog;
+  ASSERT_TRUE(WaitFor([&] {
+    std::istringstream ids(Windows());
+    for (std::string w; std::getline(ids, w);)
+      if (!w.empty() && w != board) return dialog = w, true;
+    return false;
+  })) << "no message";
+  std::this_thread::sleep_for(600ms);
+  EXPECT_TRUE(KeyboardFree(display_)) << "the keyboard stayed held with a message open";
+  X("key Return");
+  EXPECT_TRUE(WaitFor([&] { return Windows().find(dialog) == std::string::npos; })) << "the message did not take its key";
+
+  XUngrabPointer(other, CurrentTime);
+  XCloseDisplay(other);
+  EXPECT_TRUE(WaitFor([&] { return !KeyboardFree(display_) && !PointerFree(display_); }))
+      << "the board did not take keyboard and pointer";
+  EXPECT_EQ(Stop(), 0);
+}
