@@ -13,6 +13,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/pKeyboardInhibit.h"
 #include "platform/pKeys.h"
 
 static bool IsModifierKey(std::uint8_t Key) {
@@ -47,8 +48,23 @@ static bool HoldPointer(QWindow& Window, bool Hold);
 // Under X11 an active grab: the window manager's passive grabs (Alt+Tab, Super, Alt+F4) never
 // fire while it is held, and a refusal there passes. The pointer is held with it, so that a
 // hand on the mouse or touchpad reaches no hot corner, panel or other window; the board still
-// gets its moves. Elsewhere (Wayland) a refusal is the desktop's last word.
+// gets its moves. Under Wayland the compositor is asked to keep its shortcuts away. Elsewhere a
+// refusal is the desktop's last word.
 TGrabAnswer SystemKeyboardGrab(QWindow& Window, bool Grab) {
+  if (QGuiApplication::platformName().startsWith("wayland")) {
+    static const bool listening = [] {
+      SetInhibitChangedHandler([] {
+        if (KeyboardGrabChanged) KeyboardGrabChanged();
+      });
+      return true;
+    }();
+    (void)listening;
+    switch (InhibitShortcuts(Window, Grab)) {
+      case TInhibitAnswer::Held: return gaGranted;
+      case TInhibitAnswer::Waiting: return gaBusy;
+      case TInhibitAnswer::Refused: return gaRefused;
+    }
+  }
   const bool x11 = QGuiApplication::platformName() == "xcb";
   if (!Grab) {
     if (x11) HoldPointer(Window, false);
@@ -65,6 +81,7 @@ TGrabAnswer SystemKeyboardGrab(QWindow& Window, bool Grab) {
 }
 
 TKeyboardGrab KeyboardGrab = SystemKeyboardGrab;
+std::function<void()> KeyboardGrabChanged;
 
 namespace {
 

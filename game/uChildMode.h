@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 class QWindow;
 
@@ -40,6 +41,9 @@ enum TGrabAnswer : std::uint8_t { gaGranted, gaBusy, gaRefused };
 using TKeyboardGrab = TGrabAnswer (*)(QWindow& Window, bool Grab);
 extern TKeyboardGrab KeyboardGrab;
 TGrabAnswer SystemKeyboardGrab(QWindow& Window, bool Grab);
+// Called from the event loop when the desktop changes its answer on its own: a Wayland
+// compositor that grants the keyboard late, or takes it back. The one holding it asks again.
+extern std::function<void()> KeyboardGrabChanged;
 
 // Whether the desktop puts a full-screen window over the whole screen itself: everywhere but on
 // an X server without a window manager that knows the full-screen state (a bare X server, a

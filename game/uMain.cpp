@@ -96,6 +96,7 @@ TfMain::TfMain() : TDForm("fMain") {
   FGrabRetry.setSingleShot(true);
   FGrabRetry.setInterval(250);
   connect(&FGrabRetry, &QTimer::timeout, this, [this] { UpdateKeyboardGrab(); });
+  KeyboardGrabChanged = [this] { KeyboardAnswerChanged(); };
 
   // Every key press of the window reaches KeyPressed before any shortcut, menu or focus
   // handling sees it.
@@ -107,6 +108,7 @@ TfMain::TfMain() : TDForm("fMain") {
 
 TfMain::~TfMain() {
   qApp->removeEventFilter(this);
+  KeyboardGrabChanged = nullptr;
   if (FGrabbed && windowHandle() != nullptr) KeyboardGrab(*windowHandle(), false);
   FormDestroy();
 }
@@ -287,6 +289,14 @@ void TfMain::UpdateKeyboardGrab() {
     // Said from the event loop, not from inside a show or a menu click.
     QTimer::singleShot(0, this, [] { Warning(KeyboardNotHeldText); });
   }
+}
+
+// The desktop gave the keyboard late or took it back: whatever was held is asked for again, and
+// a refusal now is told like one at the start.
+void TfMain::KeyboardAnswerChanged() {
+  FGrabbed = false;
+  FGrabRetry.stop();
+  UpdateKeyboardGrab();
 }
 
 void TfMain::DImageFill() {

@@ -77,6 +77,7 @@ class TfMain : public TDForm {
   void ApplyScreenMode();
   void EnterFullScreen();
   void UpdateKeyboardGrab();
+  void KeyboardAnswerChanged();
   bool OtherWindowShown() const;
   void SetCursorHidden(bool Hidden);
   void PlaceChordHint();

@@ -358,6 +358,59 @@ TEST_F(ChildModeForm, ADesktopThatRefusesTheKeyboardIsNamedOnce) {
   SetMsgDlgHandler(previous);
 }
 
+// A Wayland compositor answers when it likes: it may grant the keyboard after a while, take it
+// back (a grown-up's escape key of its own), and give it again. The form follows each change,
+// and a refusal that comes late is told like one at the start, still only once.
+TGrabAnswer DesktopAnswer = gaBusy;
+TGrabAnswer ChangingGrab(QWindow&, bool Grab) {
+  ++GrabCalls;
+  GrabHeld = Grab && DesktopAnswer == gaGranted;
+  return Grab ? DesktopAnswer : gaGranted;
+}
+
+TEST_F(ChildModeForm, ADesktopThatAnswersLateOrChangesItsMindIsFollowed) {
+  KeyboardGrab = ChangingGrab;
+  DesktopAnswer = gaBusy;
+  TShownMessages shown;
+  TMsgDlgHandler* previous = SetMsgDlgHandler(&shown);
+  form_->SetChildMode(true);
+  QApplication::processEvents();
+  EXPECT_FALSE(form_->KeyboardGrabbed());
+  struct TChange {
+    TGrabAnswer Answer;
+    bool Grabbed;
+    std::size_t Messages;
+  };
+  for (const TChange& c : {TChange{gaGranted, true, 0}, TChange{gaBusy, false, 0}, TChange{gaRefused, false, 1},
+                           TChange{gaGranted, true, 1}, TChange{gaRefused, false, 1}}) {
+    SCOPED_TRACE(int(c.Answer));
+    DesktopAnswer = c.Answer;
+    ASSERT_TRUE(KeyboardGrabChanged) << "the form listens";
+    KeyboardGrabChanged();
+    QApplication::processEvents();
+    EXPECT_EQ(form_->KeyboardGrabbed(), c.Grabbed);
+    EXPECT_EQ(shown.Texts.size(), c.Messages);
+  }
+  // While a dialog of ours is open the keyboard stays given back, whatever the desktop says.
+  DesktopAnswer = gaGranted;
+  {
+    QDialog dialog(form_.get());
+    dialog.show();
+    KeyboardGrabChanged();
+    EXPECT_FALSE(form_->KeyboardGrabbed());
+    EXPECT_FALSE(GrabHeld);
+  }
+  QApplication::processEvents();
+  EXPECT_TRUE(form_->KeyboardGrabbed());
+  // Outside child mode a change asks for nothing.
+  form_->SetChildMode(false);
+  GrabCalls = 0;
+  KeyboardGrabChanged();
+  EXPECT_EQ(GrabCalls, 0);
+  EXPECT_FALSE(form_->KeyboardGrabbed());
+  SetMsgDlgHandler(previous);
+}
+
 // The choices go to the options files with the window's normal placement, never the screen's
 // size; the next start opens straight at full screen and leaves it to the stored window.
 TEST_F(ChildModeForm, ChoicesAndTheNormalPlacementAreStoredAndRestored) {
