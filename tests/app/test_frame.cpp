@@ -182,13 +182,14 @@ TEST_F(Frame, ATerminationSignalEndsTheProgramWhateverTheStartShows) {
 }
 
 // A start that plays no sound and never goes online loads neither the sound libraries nor the
-// network: they cost every start time and memory.
+// network, and an X11 start no Wayland library: they cost every start time and memory.
 TEST_F(Frame, TheStartLoadsNoSoundOrNetworkLibrary) {
   ASSERT_NO_FATAL_FAILURE(Start());
   std::this_thread::sleep_for(1500ms);  // past the steps that follow the first paint
   const std::string maps = ReadAll("/proc/" + std::to_string(program_) + "/maps");
   ASSERT_FALSE(maps.empty());
-  for (const char* library : {"libQt6Network", "lettrino-net", "libSDL2", "libvorbisfile", "libvorbis.", "libogg"})
+  for (const char* library : {"libQt6Network", "lettrino-net", "libSDL2", "libvorbisfile", "libvorbis.", "libogg",
+                              "libwayland-client", "lettrino-wayland.so"})
     EXPECT_EQ(maps.find(library), std::string::npos) << library;
   EXPECT_EQ(Stop(), 0);
 }

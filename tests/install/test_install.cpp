@@ -51,6 +51,7 @@ TEST_F(InstallTree, LaysOutTheProgramFolderAndTheDesktopFiles) {
   const std::vector<std::string> files = {
       "lib/lettrino/lettrino",
       "lib/lettrino/lettrino-opengl.so",
+      "lib/lettrino/lettrino-wayland.so",
       "lib/lettrino/Czech.csv",
       "lib/lettrino/Data/LetterWords.csv",
       "lib/lettrino/Graphics/Logo.png",
@@ -173,12 +174,13 @@ TEST_F(Package, FieldsAndDependsDerivedFromTheLinkedLibraries) {
   EXPECT_GT(std::stoi("0" + Field("Installed-Size")), 1000);
 
   // Each library the binary links to, with the version its symbols need; and what is loaded at
-  // run time: Qt's platform plugins, the sound library and Qt's OpenGL widgets (for the module of
-  // the OpenGL backgrounds).
+  // run time: Qt's platform plugins, the sound library, Qt's OpenGL widgets (for the module of
+  // the OpenGL backgrounds) and the Wayland client library (for the Wayland module).
   const std::string depends = Field("Depends");
   for (const char* package : {"libqt6core6 (>=", "libqt6gui6 (>=", "libqt6widgets6 (>=", "libqt6network6 (>=",
                               "libsdl2-2.0-0 (>=", "libpng16-16 (>=", "libjpeg62-turbo (>=", "libgif7 (>=",
-                              "libvorbisfile3 (>=", "libc6 (>=", "qt6-qpa-plugins", "libqt6openglwidgets6 (>="})
+                              "libvorbisfile3 (>=", "libc6 (>=", "qt6-qpa-plugins", "libqt6openglwidgets6 (>=",
+                              "libwayland-client0 (>="})
     EXPECT_NE(depends.find(package), std::string::npos) << package << " missing from: " << depends;
 }
 

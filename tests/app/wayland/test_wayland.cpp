@@ -1,0 +1,230 @@
+// Child mode of the real program on Qt's Wayland platform under headless compositors: sway,
+// which keeps its shortcuts away when asked, also when asked and told not to honour the request,
+// and weston, which does not know the request. Keys come through the compositor's virtual
+// keyboard (wtype), so its shortcuts see them as they see a real keyboard's; each shortcut of
+// sway's configuration adds a line to a file of its own when it fires. The client's side of the
+// protocol is read from the program's WAYLAND_DEBUG output.
+#include <sys/stat.h>
+
+#include <regex>
+
+#include "ProgramWindow.h"
+
+namespace {
+
+constexpr char NotHeld[] = "This desktop does not let the program hold the keyboard";
+
+int Count(const std::string& Text, const std::string& Part) {
+  int n = 0;
+  for (std::size_t at = Text.find(Part); at != std::string::npos; at = Text.find(Part, at + 1)) ++n;
+  return n;
+}
+
+class WaylandChildMode : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::path(LETTRINO_BINARY_DIR) / "testhome" / ("wayland-" + std::to_string(getpid()));
+    fs::remove_all(root_);
+    const fs::path prog = root_ / "prog";
+    fs::create_directories(prog / "Data");
+    fs::create_directories(prog / "Graphics" / "Pictures");
+    fs::create_directories(prog / "Sounds");
+    fs::copy_file(fs::path(LETTRINO_BINARY_DIR) / "lettrino", prog / "lettrino");
+    const fs::path fixtures = fs::path(LETTRINO_FIXTURES) / "app";
+    fs::copy_file(fixtures / "Auto.png", prog / "Graphics" / "Pictures" / "Auto.png");
+    std::ofstream(prog / "Data" / "LetterWords.csv") << "A;Auto\nB;Balón\n";
+    fs::create_directories(root_ / "config" / "Lettrino");
+    std::ofstream(root_ / "config" / "Lettrino" / "Lettrino.ini")
+        << "\r\n[Global Options]\r\nShowSplashScreenWhenApplicationStarts=0\r\n";
+    // The compositor may run as another user (below): it writes here and reads its files.
+    fs::create_directories(root_ / "fired");
+    fs::permissions(root_ / "fired", fs::perms::all);
+  }
+
+  void TearDown() override {
+    for (pid_t* pid : {&program_, &compositor_})
+      if (*pid > 0) {
+        kill(*pid, SIGKILL);
+        waitpid(*pid, nullptr, 0);
+      }
+    fs::remove_all(root_);
+  }
+
+  // A folder of mode 0700 for the runtime files, owned by Owner.
+  static fs::path RuntimeDir(const fs::path& Dir, uid_t Owner) {
+    fs::create_directories(Dir);
+    fs::permissions(Dir, fs::perms::owner_all);
+    if (Owner != getuid() && chown(Dir.c_str(), Owner, Owner) != 0) return {};
+    return Dir;
+  }
+
+  // The compositor's socket once it listens, as an absolute path.
+  bool WaitForSocket() {
+    return WaitFor([&] {
+      if (waitpid(compositor_, nullptr, WNOHANG) == compositor_) return compositor_ = -1, true;
+      std::error_code e;
+      for (const auto& entry : fs::directory_iterator(compositorRun_, e))
+        if (const std::string name = entry.path().filename().string();
+            entry.is_socket() && (name.rfind("wayland-", 0) == 0 || name == "wl-test"))
+          return socket_ = entry.path().string(), true;
+      return false;
+    }, 20s) && compositor_ > 0;
+  }
+
+  // sway with the shortcuts Alt+Tab and Super+Return, and Config's further lines. sway will not
+  // run as root: under root it runs as nobody.
+  void StartSway(const std::string& Config) {
+    if (!fs::exists("/usr/bin/sway") || !fs::exists("/usr/bin/wtype"))
+      GTEST_SKIP() << "sway or wtype missing (scripts/install-deps installs them)";
+    const bool root = getuid() == 0;
+    const uid_t user = root ? 65534 : getuid();
+    compositorRun_ = RuntimeDir(root_ / "sway-run", user);
+    ASSERT_FALSE(compositorRun_.empty());
+    const fs::path config = root_ / "sway.conf";
+    std::ofstream(config) << "output HEADLESS-1 resolution 1024x768\n"
+                          << "xwayland disable\n"
+                          << "bindsym Mod1+Tab exec echo x >>" << (root_ / "fired" / "alt-tab").string() << "\n"
+                          << "bindsym Mod4+Return exec echo x >>" << (root_ / "fired" / "super-return").string()
+                          << "\n"
+                          << Config;
+    fs::permissions(config, fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read |
+                                fs::perms::group_read);
+    std::vector<std::string> command;
+    if (root) command = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--",
+                         // A change of user clears the death signal: set again as that user.
+                         "/usr/bin/setpriv", "--pdeathsig", "KILL", "--"};
+    command.insert(command.end(), {"/usr/bin/sway", "-c", config.string()});
+    compositor_ = Spawn(command, {"XDG_RUNTIME_DIR=" + compositorRun_.string(), "WLR_BACKENDS=headless",
+                                  "WLR_LIBINPUT_NO_DEVICES=1", "WLR_RENDERER=pixman", "HOME=" + root_.string(),
+                                  "PATH=/usr/bin:/bin"});
+    ASSERT_GT(compositor_, 0);
+    ASSERT_TRUE(WaitForSocket()) << "sway did not start";
+  }
+
+  // weston knows no keyboard-shortcuts-inhibit request.
+  void StartWeston() {
+    if (!fs::exists("/usr/bin/weston")) GTEST_SKIP() << "weston missing (scripts/install-deps installs it)";
+    compositorRun_ = RuntimeDir(root_ / "weston-run", getuid());
+    compositor_ = Spawn({"/usr/bin/weston", "--backend=headless-backend.so", "--socket=wl-test", "--width=1024",
+                         "--height=768", "--idle-time=0"},
+                        {"XDG_RUNTIME_DIR=" + compositorRun_.string(), "HOME=" + root_.string(), "PATH=/usr/bin:/bin"});
+    ASSERT_GT(compositor_, 0);
+    ASSERT_TRUE(WaitForSocket()) << "weston did not start";
+  }
+
+  // The program in child mode, its protocol log in wayland.log.
+  void Start() {
+    const fs::path run = RuntimeDir(root_ / "run", getuid());
+    const std::string command = "exec " + (root_ / "prog" / "lettrino").string() + " -ChildMode 2>" +
+                                (root_ / "wayland.log").string();
+    program_ = Spawn({"/bin/sh", "-c", command},
+                     {"WAYLAND_DISPLAY=" + socket_, "QT_QPA_PLATFORM=wayland", "WAYLAND_DEBUG=1",
+                      "HOME=" + root_.string(), "XDG_CONFIG_HOME=" + (root_ / "config").string(),
+                      "XDG_STATE_HOME=" + (root_ / "state").string(), "XDG_RUNTIME_DIR=" + run.string(),
+                      "SDL_AUDIODRIVER=dummy", "PATH=/usr/bin:/bin"});
+    ASSERT_GT(program_, 0);
+  }
+
+  // Keys through the compositor's virtual keyboard, as wtype's arguments.
+  void Keys(const std::string& Args) const {
+    Capture("env XDG_RUNTIME_DIR=" + (root_ / "run").string() + " WAYLAND_DISPLAY=" + socket_ +
+            " /usr/bin/timeout 10 /usr/bin/wtype " + Args + " 2>&1");
+  }
+
+  int Fired(const char* Shortcut) const { return Count(ReadAll(root_ / "fired" / Shortcut), "x"); }
+  std::string Protocol() const { return ReadAll(root_ / "wayland.log"); }
+  std::string Log() const { return ReadAll(root_ / "config" / "Lettrino" / "Log" / "Lettrino.log"); }
+
+  // The inhibitor the program asked for ("" before it asks).
+  std::string Inhibitor() const {
+    std::smatch m;
+    const std::string log = Protocol();
+    if (std::regex_search(log, m, std::regex(R"(inhibit_shortcuts\(new id (zwp_keyboard_shortcuts_inhibitor_v1@\d+), wl_surface@\d+, wl_seat@\d+\))")))
+      return m[1];
+    return {};
+  }
+
+  int Stop() {
+    kill(program_, SIGTERM);
+    int status = 0;
+    if (!WaitFor([&] { return waitpid(program_, &status, WNOHANG) == program_; }, 20s)) return -1;
+    program_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+  }
+
+  fs::path root_, compositorRun_;
+  std::string socket_;
+  pid_t compositor_ = -1, program_ = -1;
+};
+
+// wtype gives the keys of each run codes from 9 up in the order it meets them, and the board
+// reads the codes of the digit row (10 to 19) as digits whatever their symbols: eleven keys the
+// board ignores take those codes first, so that the letters keep their own meaning.
+const std::string Chord = "-k F13 -k F14 -k F15 -k F16 -k F17 -k F18 -k F19 -k F20 -k F21 -k F22 -k F23 "
+                          "-M ctrl -M shift quit -m shift -m ctrl";
+
+}  // namespace
+
+TEST_F(WaylandChildMode, TheCompositorsShortcutsReachTheBoardUntilTheChord) {
+  ASSERT_NO_FATAL_FAILURE(StartSway(""));
+  if (IsSkipped()) return;
+  ASSERT_NO_FATAL_FAILURE(Start());
+  std::string inhibitor;
+  ASSERT_TRUE(WaitFor([&] {
+    inhibitor = Inhibitor();
+    return !inhibitor.empty() && Protocol().find(inhibitor + ".active()") != std::string::npos;
+  }, 20s)) << Protocol().substr(0, 4000);
+  EXPECT_NE(Log().find("The compositor keeps its shortcuts away from the window"), std::string::npos) << Log();
+
+  // Held: the shortcuts go to the board.
+  Keys("-M alt -k Tab -m alt");
+  Keys("-M logo -k Return -m logo");
+  Keys("-M alt -k Tab -m alt");
+  // The grown-up's chord leaves child mode and gives the shortcuts back.
+  Keys(Chord);
+  ASSERT_TRUE(WaitFor([&] { return Log().find("Child mode off") != std::string::npos; })) << Log();
+  EXPECT_TRUE(WaitFor([&] { return Protocol().find(inhibitor + ".destroy()") != std::string::npos; }));
+  Keys("-M alt -k Tab -m alt");
+  // A shortcut that had fired before the chord would have written its line before this one.
+  EXPECT_TRUE(WaitFor([&] { return Fired("alt-tab") > 0; })) << "the shortcut works again outside child mode";
+  EXPECT_EQ(Fired("alt-tab"), 1) << "Alt+Tab fired in child mode";
+  Keys("-M logo -k Return -m logo");
+  EXPECT_TRUE(WaitFor([&] { return Fired("super-return") > 0; }));
+  EXPECT_EQ(Fired("super-return"), 1) << "Super+Return fired in child mode";
+  EXPECT_EQ(Log().find(NotHeld), std::string::npos) << Log();
+  EXPECT_EQ(Stop(), 0);
+}
+
+// A compositor that lacks the request, and one that offers it but never honours it: child mode
+// goes on without the keyboard, and the parent is told once why the desktop's keys still work.
+TEST_F(WaylandChildMode, ACompositorThatDoesNotKeepItsShortcutsAwayIsNamedOnce) {
+  struct TCase {
+    const char* Name;
+    bool Sway;
+  };
+  for (const TCase& c : {TCase{"weston: no such request", false},
+                         TCase{"sway told to ignore the request", true}}) {
+    SCOPED_TRACE(c.Name);
+    if (c.Sway) ASSERT_NO_FATAL_FAILURE(StartSway("seat * shortcuts_inhibitor disable\n"));
+    else ASSERT_NO_FATAL_FAILURE(StartWeston());
+    if (IsSkipped()) return;
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_TRUE(WaitFor([&] { return Log().find(NotHeld) != std::string::npos; }, 20s)) << Log();
+    EXPECT_NE(Log().find("Child mode on"), std::string::npos);
+    if (c.Sway) {
+      EXPECT_FALSE(Inhibitor().empty()) << "asked all the same";
+      EXPECT_EQ(Protocol().find(".active()"), std::string::npos);
+      Keys("-M alt -k Tab -m alt");
+      EXPECT_TRUE(WaitFor([&] { return Fired("alt-tab") == 1; })) << "the desktop's shortcuts are its own";
+    } else {
+      EXPECT_EQ(Protocol().find("inhibit_shortcuts("), std::string::npos);
+    }
+    EXPECT_EQ(Count(Log(), NotHeld), 1) << Log();
+    EXPECT_EQ(Stop(), 0);
+    kill(compositor_, SIGTERM);
+    waitpid(compositor_, nullptr, 0);
+    compositor_ = -1;
+    fs::remove(root_ / "config" / "Lettrino" / "Log" / "Lettrino.log");
+    fs::remove(root_ / "fired" / "alt-tab");
+  }
+}
