@@ -9,6 +9,7 @@
 #include "dialogs/uGetInt.h"
 #include "dialogs/uMsgDlg.h"
 #include "frame/uCommon.h"
+#include "frame/uMenus.h"
 #include "frame/uParams.h"
 #include "game/uMain.h"
 #include "platform/pQuitSignals.h"
@@ -28,7 +29,11 @@ int main(int argc, char** argv) {
   // A second start hands its arguments over before anything of the GUI is loaded.
   if (HandOverBeforeStart(argc, argv)) return 1;
 
+  // Our menus are drawn by us: a desktop's global menu bar would take them away, and asking for
+  // one costs a round trip to the session bus before the window shows.
+  QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
   QApplication app(argc, argv);
+  InstallApplicationStyle();
   // What the toolkit left of the arguments, byte for byte.
   SetProcessArguments(argc, argv);
   QuitOnTerminationSignals();

@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <fstream>
 #include <optional>
 
 #include "common/uLogger.h"
@@ -31,9 +30,9 @@ static std::string BaseDir(const std::string& Variable, const std::string& Home,
 
 // XDG_DESKTOP_DIR of user-dirs.dirs: "$HOME/…" or an absolute path, in double quotes.
 static std::string UserDesktopDir(const std::string& ConfigDir, const std::string& Home) {
-  std::ifstream in(ConfigDir + "user-dirs.dirs");
-  std::string line;
-  while (std::getline(in, line)) {
+  std::string text;
+  ReadSmallFile(ConfigDir + "user-dirs.dirs", text);
+  for (const std::string& line : SplitPieces(text, '\n')) {
     if (line.rfind("XDG_DESKTOP_DIR=", 0) != 0) continue;
     std::string value = line.substr(16);
     if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);

@@ -5,11 +5,13 @@
 #include <QFontInfo>
 #include <QFrame>
 #include <QIcon>
+#include <QIconEngine>
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QScreen>
 #include <QStyleOptionMenuItem>
@@ -355,6 +357,66 @@ TMenuItemLook MenuItemLook(const QWidget* Menu, const QAction* Item, bool Select
 
 namespace {
 
+// Asks the style for the icon at its first use; until then it costs nothing.
+class TDeferredIconEngine final : public QIconEngine {
+ public:
+  TDeferredIconEngine(const QStyle* Base, QStyle::StandardPixmap Which) : FBase(Base), FWhich(Which) {}
+
+  void paint(QPainter* Painter, const QRect& Rect, QIcon::Mode Mode, QIcon::State State) override {
+    Icon().paint(Painter, Rect, Qt::AlignCenter, Mode, State);
+  }
+  QPixmap pixmap(const QSize& Size, QIcon::Mode Mode, QIcon::State State) override {
+    return Icon().pixmap(Size, Mode, State);
+  }
+  QPixmap scaledPixmap(const QSize& Size, QIcon::Mode Mode, QIcon::State State, qreal Scale) override {
+    return Icon().pixmap(Size, Scale, Mode, State);
+  }
+  QSize actualSize(const QSize& Size, QIcon::Mode Mode, QIcon::State State) override {
+    return Icon().actualSize(Size, Mode, State);
+  }
+  QList<QSize> availableSizes(QIcon::Mode Mode, QIcon::State State) override {
+    return Icon().availableSizes(Mode, State);
+  }
+  // Every style has these two arrows; asking would read the picture.
+  bool isNull() override { return FMade ? FIcon.isNull() : false; }
+  QString key() const override { return QStringLiteral("TDeferredIconEngine"); }
+  QIconEngine* clone() const override {
+    auto* copy = new TDeferredIconEngine(FBase, FWhich);
+    copy->FIcon = FIcon;
+    copy->FMade = FMade;
+    return copy;
+  }
+
+ private:
+  const QIcon& Icon() {
+    if (!FMade) {
+      FMade = true;
+      // A style gone since (a menu's style is replaced) leaves the application's to ask.
+      const QStyle* style = FBase ? FBase.data() : QApplication::style();
+      if (style != nullptr) FIcon = style->standardIcon(FWhich);
+    }
+    return FIcon;
+  }
+
+  QPointer<const QStyle> FBase;
+  QStyle::StandardPixmap FWhich;
+  QIcon FIcon;
+  bool FMade = false;
+};
+
+bool IsBarArrow(QStyle::StandardPixmap Which) {
+  return Which == QStyle::SP_ToolBarHorizontalExtensionButton || Which == QStyle::SP_ToolBarVerticalExtensionButton;
+}
+
+// The desktop's style with the bar arrows deferred.
+class TApplicationStyle final : public QProxyStyle {
+ public:
+  QIcon standardIcon(StandardPixmap Which, const QStyleOption* Option, const QWidget* Widget) const override {
+    if (IsBarArrow(Which) && Option == nullptr) return DeferredStandardIcon(baseStyle(), Which);
+    return QProxyStyle::standardIcon(Which, Option, Widget);
+  }
+};
+
 // Every item of a prepared menu goes through MeasureMenuItem and DrawMenuItem.
 class TMenuStyle final : public QProxyStyle {
  public:
@@ -401,6 +463,11 @@ class TMenuStyle final : public QProxyStyle {
     return QProxyStyle::pixelMetric(Metric, Option, Widget);
   }
 
+  QIcon standardIcon(StandardPixmap Which, const QStyleOption* Option, const QWidget* Widget) const override {
+    if (IsBarArrow(Which) && Option == nullptr) return DeferredStandardIcon(baseStyle(), Which);
+    return QProxyStyle::standardIcon(Which, Option, Widget);
+  }
+
  private:
   static std::uint32_t SwapRBOf(std::uint32_t C) { return ((C & 0xFF) << 16) | (C & 0xFF00) | ((C >> 16) & 0xFF); }
 
@@ -435,6 +502,15 @@ class TMenuStyle final : public QProxyStyle {
 };
 
 }  // namespace
+
+QIcon DeferredStandardIcon(const QStyle* Base, int Which) {
+  return QIcon(new TDeferredIconEngine(Base, QStyle::StandardPixmap(Which)));
+}
+
+void InstallApplicationStyle() {
+  if (dynamic_cast<TApplicationStyle*>(QApplication::style()) != nullptr) return;
+  QApplication::setStyle(new TApplicationStyle);
+}
 
 QStyle* MenuStyle() {
   static QStyle* style = [] {

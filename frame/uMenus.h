@@ -85,6 +85,14 @@ void PrepareMenu(QMenuBar* Menu);
 void PrepareMenu(QMenu* Menu);
 // The style PrepareMenu installs; one for the whole program.
 QStyle* MenuStyle();
+// The application's style: the desktop's own (or the one asked for with -style), except that the
+// arrow of a menu bar too narrow for its items is read from its picture when first drawn instead
+// of whenever a bar is made (reading it loads every image plug-in). Installed once the
+// application exists and before the first menu bar.
+void InstallApplicationStyle();
+// The icon Base gives for Which, asked of Base only when the icon is first drawn or measured.
+class QIcon;
+QIcon DeferredStandardIcon(const QStyle* Base, int Which);
 
 // --- Tool buttons and copies ----------------------------------------------------------------
 

@@ -213,7 +213,10 @@ void TFile::ResetWindow() {
 }
 
 bool TFile::EnsureBuffer() {
-  if (static_cast<std::int64_t>(FBuffer.size()) != FBufferSize) FBuffer.assign(FBufferSize, 0);
+  if (FBufferAllocated != FBufferSize) {
+    FBuffer = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(FBufferSize));
+    FBufferAllocated = FBufferSize;
+  }
   return true;
 }
 
@@ -451,7 +454,7 @@ bool TFile::LoadWindow(std::int64_t Pos) {
   ResetWindow();
   if (end < start) return false;
   std::int64_t got;
-  ReadAt(start, FBuffer.data(), end - start + 1, got);
+  ReadAt(start, FBuffer.get(), end - start + 1, got);
   if (got <= 0) return false;
   FBufferStart = start;
   FBufferEnd = start + got - 1;
@@ -461,12 +464,12 @@ bool TFile::LoadWindow(std::int64_t Pos) {
   }
   if (FCharset == fcAnsi || FCharset == fcUTF8) {
     FLineEnds.resize(static_cast<std::size_t>((FBufferSize + 63) / 64));
-    MarkLineEnds(FBuffer.data(), static_cast<std::size_t>(got), FLineEnds.data());
+    MarkLineEnds(FBuffer.get(), static_cast<std::size_t>(got), FLineEnds.data());
     FLineEndsValid = true;
   }
   if (FCharset == fcAnsi || FCharset == fcUTF8) {
     std::size_t skip = 0;
-    FWindowUTF8 = IsValidUTF8Block(std::string_view(FBuffer.data(), static_cast<std::size_t>(got)),
+    FWindowUTF8 = IsValidUTF8Block(std::string_view(FBuffer.get(), static_cast<std::size_t>(got)),
                                    FBufferEnd >= FFileSize - 1, skip);
     FWindowSkip = static_cast<std::int64_t>(skip);
   }
@@ -479,14 +482,14 @@ bool TFile::WriteBuffer() {
   std::int64_t count = last - FBufferStart + 1;
   if (count > 0) {
     std::int64_t done;
-    if (!WriteAt(FBufferStart, FBuffer.data(), count, done)) return false;
+    if (!WriteAt(FBufferStart, FBuffer.get(), count, done)) return false;
   }
   FBufferDirty = false;
   return true;
 }
 
 bool TFile::FillWindow(std::int64_t From, std::int64_t To) {
-  char* p = FBuffer.data() + (From - FBufferStart);
+  char* p = FBuffer.get() + (From - FBufferStart);
   const std::int64_t want = To - From;
   std::int64_t got = 0;
   while (got < want) {
@@ -525,7 +528,7 @@ bool TFile::Write(const void* Buffer, std::int64_t Count) {
     FWindowUTF8 = false;
     const std::int64_t offset = FFilePos - FBufferStart;
     const std::int64_t n = std::min(Count, FBufferSize - offset);
-    std::memcpy(FBuffer.data() + offset, p, static_cast<std::size_t>(n));
+    std::memcpy(FBuffer.get() + offset, p, static_cast<std::size_t>(n));
     FBufferDirty = true;
     FFilePos += n;
     FBufferEnd = std::max(FBufferEnd, FFilePos - 1);
@@ -598,7 +601,7 @@ bool TFile::ReadLine(std::string& Line) {
         FFilePos = FFileSize;  // an unreadable rest ends the file
         break;
       }
-      const char* base = FBuffer.data();
+      const char* base = FBuffer.get();
       const std::int64_t length = std::min(FBufferEnd, FFileSize - 1) - FBufferStart + 1;
       const std::int64_t offset = FFilePos - FBufferStart;
       std::int64_t stop;
@@ -783,8 +786,8 @@ bool TFile::Close(bool ChangeFileTime, bool Abort) {
   }
   MainLogAdd("Closing " + FTempFileName, mlDebug);
   WriteBuffer();
-  FBuffer.clear();
-  FBuffer.shrink_to_fit();
+  FBuffer.reset();
+  FBufferAllocated = 0;
   ResetWindow();
   if (ChangeFileTime && FMode != fmReadOnly) {
     const timespec times[2] = {{0, UTIME_OMIT}, {0, UTIME_NOW}};

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -114,7 +115,10 @@ class TFile {
   std::int64_t FBufferEnd = -1;
   std::int64_t FBufferSize = DefaultBufferSize;
   bool FBufferDirty = false;
-  std::vector<char> FBuffer;
+  // Not cleared when made: only the bytes read or written are ever looked at, and a window of
+  // 128 KiB for a file of a few lines would otherwise be touched whole at every open.
+  std::unique_ptr<char[]> FBuffer;
+  std::int64_t FBufferAllocated = 0;
   std::int64_t FHeaderSize = 0;
   std::int64_t FFilePos = 0;
   std::int64_t FFileSize = 0;

@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <new>
 #include <stdexcept>
 
@@ -317,12 +316,38 @@ void SplitCommandLine(const std::string& CommandLine, std::string& FileName, std
   }
 }
 
+bool ReadSmallFile(const std::string& Name, std::string& Text) {
+  Text.clear();
+  const int fd = open(Name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = true;
+  char block[4096];
+  for (;;) {
+    const ssize_t n = read(fd, block, sizeof block);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    Text.append(block, static_cast<std::size_t>(n));
+  }
+  close(fd);
+  return ok;
+}
+
+std::vector<std::string> SplitPieces(std::string_view Text, char Separator) {
+  std::vector<std::string> pieces;
+  std::size_t start = 0;
+  for (std::size_t end; (end = Text.find(Separator, start)) != std::string_view::npos; start = end + 1)
+    pieces.emplace_back(Text.substr(start, end - start));
+  if (start < Text.size()) pieces.emplace_back(Text.substr(start));
+  return pieces;
+}
+
 TPathsSource SystemPathsSource() {
   TPathsSource source;
-  std::ifstream cmdline("/proc/self/cmdline", std::ios::binary);
-  std::vector<std::string> args;
-  for (std::string arg; std::getline(cmdline, arg, '\0');) args.push_back(arg);
-  source.CommandLine = JoinCommandLine(args);
+  // Plain reads: the stream library's locale set-up is the largest part of a start that uses it.
+  std::string cmdline;
+  ReadSmallFile("/proc/self/cmdline", cmdline);
+  source.CommandLine = JoinCommandLine(SplitPieces(cmdline, '\0'));
 
   std::vector<char> buffer(4096);
   ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);

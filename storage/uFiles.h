@@ -6,6 +6,7 @@
 #include <ctime>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/uTypes.h"
@@ -78,6 +79,12 @@ bool ParentDir(std::string& Dir);
 std::string LongFileName(const std::string& Name);
 bool SameFileName(const std::string& A, const std::string& B);
 bool FileExists(const std::string& Name);
+// The whole of a small file read with plain system calls, also a /proc text (whose size the
+// system gives as 0); false when it cannot be opened or read, with Text holding what was read.
+bool ReadSmallFile(const std::string& Name, std::string& Text);
+// Text cut at each Separator; a piece after the last separator counts only when not empty (a
+// file's last line may lack its end).
+std::vector<std::string> SplitPieces(std::string_view Text, char Separator);
 bool DirectoryExists(const std::string& Name);
 bool FileExistsEx(const std::string& Name);       // FileExists(ExpandDir(Name))
 bool DirectoryExistsEx(const std::string& Name);  // DirectoryExists(ExpandDir(Name))

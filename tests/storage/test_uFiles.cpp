@@ -131,6 +131,46 @@ TEST_F(PathsTest, PortableModeNeedsTheMarkerAndAWritableProgramFolder) {
   }
 }
 
+TEST(SmallFiles, PiecesAreCutAtTheSeparatorAndAnEmptyTailIsNoPiece) {
+  struct Case {
+    std::string text;
+    char separator;
+    std::vector<std::string> pieces;
+  };
+  const Case cases[] = {
+      {std::string("/bin/prog\0-Log\0\0x y\0", 20), '\0', {"/bin/prog", "-Log", "", "x y"}},
+      {"a\nb", '\n', {"a", "b"}},
+      {"a\r\n\nb\n", '\n', {"a\r", "", "b"}},
+      {"\n", '\n', {""}},
+      {"", '\n', {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SplitPieces(c.text, c.separator), c.pieces) << c.text;
+}
+
+TEST(SmallFiles, ReadWholeAlsoWhereTheSystemGivesNoSize) {
+  TempFolder root;
+  std::string text;
+  // Larger than one read, with a zero byte inside.
+  std::string bytes(10000, 'x');
+  bytes[5000] = '\0';
+  WriteRaw(root / "f", bytes);
+  EXPECT_TRUE(ReadSmallFile(root / "f", text));
+  EXPECT_EQ(text, bytes);
+  // /proc texts report a size of 0 and still have content.
+  ASSERT_TRUE(ReadSmallFile("/proc/self/cmdline", text));
+  EXPECT_FALSE(text.empty());
+  EXPECT_FALSE(ReadSmallFile(root / "missing", text));
+  EXPECT_TRUE(text.empty());
+  EXPECT_FALSE(ReadSmallFile(root.path, text)) << "a folder is no file";
+}
+
+TEST_F(PathsTest, TheRunningProgramsCommandLineStartsWithItsFile) {
+  const TPathsSource s = SystemPathsSource();
+  std::string file, parameters;
+  SplitCommandLine(s.CommandLine, file, parameters);
+  EXPECT_EQ(ExtractFileName(file), ExtractFileName(s.ModuleFileName)) << s.CommandLine;
+}
+
 TEST_F(PathsTest, TheRunningProgramsFolderIsCheckedForWriting) {
   const TPathsSource s = SystemPathsSource();
   const std::string dir = ExtractFilePath(s.ModuleFileName);
