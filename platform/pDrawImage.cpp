@@ -12,7 +12,7 @@ void DrawBottomUp(QPainter& Painter, int X, int Y, const std::uint8_t* Block, in
   // 4K screen cost more than drawing the board. Rows are put upright instead, a band at a time
   // through a small buffer that stays in the cache, and drawn with Qt's plain row copy. A
   // negative stride would spare the copy; Qt accepts it and then crashes.
-  constexpr std::size_t BandBytes = 256 * 1024;
+  constexpr std::size_t BandBytes = 64 * 1024;
   const std::size_t rowBytes = std::size_t(Width) * 4;
   const int bandRows = int(std::clamp<std::size_t>(BandBytes / rowBytes, 1, std::size_t(Height)));
   static thread_local QImage band;
