@@ -6,6 +6,7 @@
 #include <QMenuBar>
 #include <QTimer>
 #include <QWidget>
+#include <malloc.h>
 
 #include "common/uLogger.h"
 #include "common/uTranslate.h"
@@ -248,6 +249,9 @@ static void AfterFirstPaint() {
   fromSystem(goRunAfterStartUp, RunAfterStartup(0, ""));
   if (!AppDataDirExisted) ShowGlobalOptions();
   SplashMainFormReady(false);
+  // The start's temporaries (files read, the board's first picture, fonts measured) leave free
+  // pages inside the heap; given back now, they are not held for the whole run.
+  malloc_trim(0);
 }
 
 // Runs AfterFirstPaint from the event loop once the form has painted, or after a second when it
