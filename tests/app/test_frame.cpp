@@ -108,6 +108,9 @@ TEST_F(Frame, TheFirstRunCreatesTheMenuEntry) {
   const std::string options = WindowNamed("Global Options");
   ASSERT_FALSE(options.empty()) << "no options dialog on a first run";
   RootShot("first-run-options.png");
+  // The program moves the keyboard to the dialog once it is mapped; a key sent before that
+  // would still go to the board.
+  ASSERT_TRUE(WaitFor([&] { return X("getwindowfocus") == options + "\n"; })) << "the dialog never took the keyboard";
   X("key --window " + options + " Escape");
   ASSERT_TRUE(WaitFor([&] { return Windows().find(options) == std::string::npos; })) << "the dialog stayed";
   EXPECT_EQ(Stop(), 0);
