@@ -109,7 +109,7 @@ TfMain::TfMain() : TDForm("fMain") {
 TfMain::~TfMain() {
   qApp->removeEventFilter(this);
   KeyboardGrabChanged = nullptr;
-  if (FGrabbed && windowHandle() != nullptr) KeyboardGrab(*windowHandle(), false);
+  if (FGrabAsked && windowHandle() != nullptr) KeyboardGrab(*windowHandle(), false);
   FormDestroy();
 }
 
@@ -271,16 +271,19 @@ bool TfMain::OtherWindowShown() const {
 
 void TfMain::UpdateKeyboardGrab() {
   const bool want = FChildMode && isVisible() && !(windowState() & Qt::WindowMinimized) && !OtherWindowShown();
-  if (want == FGrabbed) return;
+  // A request the desktop has not granted (yet) is withdrawn all the same: a compositor keeps
+  // it and may grant it while a dialog of ours has the keyboard.
+  if (want ? FGrabbed : !FGrabAsked) return;
   QWindow* window = windowHandle();
   if (window == nullptr) return;
   if (!want) {
     FGrabRetry.stop();
     KeyboardGrab(*window, false);
-    FGrabbed = false;
+    FGrabbed = FGrabAsked = false;
     return;
   }
   const TGrabAnswer answer = KeyboardGrab(*window, true);
+  FGrabAsked = true;
   FGrabbed = answer == gaGranted;
   if (answer == gaBusy) {
     FGrabRetry.start();
@@ -289,6 +292,16 @@ void TfMain::UpdateKeyboardGrab() {
     // Said from the event loop, not from inside a show or a menu click.
     QTimer::singleShot(0, this, [] { Warning(KeyboardNotHeldText); });
   }
+}
+
+// Over a full-screen window a Wayland compositor may show only the windows that belong to it
+// (sway keeps the others behind it, out of sight): a message or question of ours opened in
+// child mode is made the board's before it appears, or nobody could read or close it.
+void TfMain::BelongToTheBoard(QWidget& Window) {
+  if (!QGuiApplication::platformName().startsWith("wayland")) return;
+  if (Window.windowType() != Qt::Dialog && Window.windowType() != Qt::Window) return;
+  QWindow* window = Window.windowHandle();
+  if (window != nullptr && window->transientParent() == nullptr) window->setTransientParent(windowHandle());
 }
 
 // The desktop gave the keyboard late or took it back: whatever was held is asked for again, and
@@ -370,8 +383,10 @@ bool TfMain::eventFilter(QObject* Watched, QEvent* Event) {
     // Another window of ours opening takes the keyboard back from the grab; closing, gives it
     // back to the board.
     if (FChildMode && widget != this && widget->isWindow()) {
-      if (type == QEvent::Show) UpdateKeyboardGrab();
-      else QTimer::singleShot(0, this, [this] {
+      if (type == QEvent::Show) {
+        BelongToTheBoard(*widget);
+        UpdateKeyboardGrab();
+      } else QTimer::singleShot(0, this, [this] {
         UpdateKeyboardGrab();
         if (FGrabbed) activateWindow();
       });

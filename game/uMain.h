@@ -78,6 +78,7 @@ class TfMain : public TDForm {
   void EnterFullScreen();
   void UpdateKeyboardGrab();
   void KeyboardAnswerChanged();
+  void BelongToTheBoard(QWidget& Window);
   bool OtherWindowShown() const;
   void SetCursorHidden(bool Hidden);
   void PlaceChordHint();
@@ -94,6 +95,7 @@ class TfMain : public TDForm {
   bool FFullScreenChosen = false;
   bool FChildMode = false;
   bool FGrabbed = false;
+  bool FGrabAsked = false;  // asked for and not given back, granted or not
   // A desktop that never lets the keyboard be held is named once.
   bool FToldKeyboardNotHeld = false;
   bool FCursorHidden = false;

@@ -15,21 +15,26 @@
 
 void TInhibitDecision::Asked(bool Offered, TTime Now) {
   FOffered = Offered;
-  FActive = false;
+  FActive = FInactive = false;
   FSince = Now;
 }
 
-void TInhibitDecision::Active() { FActive = true; }
+void TInhibitDecision::Active() {
+  FActive = true;
+  FInactive = false;
+}
 
 void TInhibitDecision::Inactive(TTime Now) {
   FActive = false;
+  FInactive = true;
   FSince = Now;
 }
 
 TInhibitAnswer TInhibitDecision::Answer(TTime Now) const {
   if (!FOffered) return TInhibitAnswer::Refused;
   if (FActive) return TInhibitAnswer::Held;
-  return Now - FSince >= Patience ? TInhibitAnswer::Refused : TInhibitAnswer::Waiting;
+  const auto patience = FInactive ? InactivePatience : SilencePatience;
+  return Now - FSince >= patience ? TInhibitAnswer::Refused : TInhibitAnswer::Waiting;
 }
 
 namespace {

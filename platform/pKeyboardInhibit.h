@@ -15,16 +15,19 @@ class QWindow;
 enum class TInhibitAnswer : std::uint8_t {
   Held,     // the compositor keeps its shortcuts away
   Waiting,  // asked, no answer yet (or taken back a moment ago): ask again soon
-  Refused,  // the compositor lacks the protocol, says no, or stays silent or inactive too long
+  Refused,  // the compositor lacks the protocol, or stays silent or inactive too long
 };
 
 // What a compositor said about one request, as an answer. The clock is handed in.
 class TInhibitDecision {
  public:
   using TTime = std::chrono::steady_clock::time_point;
-  // How long a compositor may leave a request unanswered, or keep it inactive, before the
-  // keyboard counts as not held. Some ask the user first, which takes a moment.
-  static constexpr std::chrono::milliseconds Patience{3000};
+  // How long a compositor may leave a request unanswered before the keyboard counts as not
+  // held: some ask the user first, and a parent reading the question takes a while.
+  static constexpr std::chrono::milliseconds SilencePatience{30000};
+  // How long it may keep a request inactive: a no to the user's question, the user taking the
+  // shortcuts back with the compositor's own key, or a moment without the focus.
+  static constexpr std::chrono::milliseconds InactivePatience{3000};
 
   // A new request; Offered false when the compositor lacks the protocol.
   void Asked(bool Offered, TTime Now);
@@ -35,7 +38,8 @@ class TInhibitDecision {
  private:
   bool FOffered = false;
   bool FActive = false;
-  TTime FSince{};  // of the request, or of the last time it was taken back
+  bool FInactive = false;  // said so since the last active
+  TTime FSince{};          // of the request, or of the last inactive
 };
 
 // Asks the compositor (Inhibit true) to keep its shortcuts from Window, or withdraws the request.

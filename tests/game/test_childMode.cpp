@@ -362,9 +362,11 @@ TEST_F(ChildModeForm, ADesktopThatRefusesTheKeyboardIsNamedOnce) {
 // back (a grown-up's escape key of its own), and give it again. The form follows each change,
 // and a refusal that comes late is told like one at the start, still only once.
 TGrabAnswer DesktopAnswer = gaBusy;
+bool GrabRequested = false;  // asked for and not withdrawn, whatever the answer
 TGrabAnswer ChangingGrab(QWindow&, bool Grab) {
   ++GrabCalls;
   GrabHeld = Grab && DesktopAnswer == gaGranted;
+  GrabRequested = Grab;
   return Grab ? DesktopAnswer : gaGranted;
 }
 
@@ -408,6 +410,33 @@ TEST_F(ChildModeForm, ADesktopThatAnswersLateOrChangesItsMindIsFollowed) {
   KeyboardGrabChanged();
   EXPECT_EQ(GrabCalls, 0);
   EXPECT_FALSE(form_->KeyboardGrabbed());
+  SetMsgDlgHandler(previous);
+}
+
+// A request the desktop has not granted, or has refused, still stands with it and could be
+// granted at any moment: a dialog of ours withdraws it like a granted one, and the board asks
+// again when the dialog closes.
+TEST_F(ChildModeForm, ADialogWithdrawsARequestTheDesktopHasNotGranted) {
+  KeyboardGrab = ChangingGrab;
+  TShownMessages shown;
+  TMsgDlgHandler* previous = SetMsgDlgHandler(&shown);
+  for (TGrabAnswer answer : {gaBusy, gaRefused, gaGranted}) {
+    SCOPED_TRACE(int(answer));
+    DesktopAnswer = answer;
+    form_->SetChildMode(true);
+    QApplication::processEvents();
+    ASSERT_TRUE(GrabRequested);
+    {
+      QDialog dialog(form_.get());
+      dialog.show();
+      EXPECT_FALSE(GrabRequested) << "withdrawn while the dialog is open";
+      dialog.hide();
+      QApplication::processEvents();
+      EXPECT_TRUE(GrabRequested) << "asked again";
+    }
+    form_->SetChildMode(false);
+    EXPECT_FALSE(GrabRequested);
+  }
   SetMsgDlgHandler(previous);
 }
 

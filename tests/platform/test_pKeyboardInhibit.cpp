@@ -31,29 +31,32 @@ struct TCase {
 constexpr auto Held = TInhibitAnswer::Held;
 constexpr auto Waiting = TInhibitAnswer::Waiting;
 constexpr auto Refused = TInhibitAnswer::Refused;
-const int Patience = int(TInhibitDecision::Patience.count());
+const int Silence = int(TInhibitDecision::SilencePatience.count());
+const int Inactive = int(TInhibitDecision::InactivePatience.count());
 
 }  // namespace
 
 TEST(InhibitDecision, FollowsWhatTheCompositorSays) {
   const std::vector<TCase> cases = {
       {"no protocol: refused at once and for good", false,
-       {{TStep::Look, 0, Refused}, {TStep::Look, Patience * 10, Refused}}},
-      {"granted at once", true, {{TStep::Active, 0, Held}, {TStep::Look, Patience * 10, Held}}},
-      {"silent: waiting, then refused", true,
-       {{TStep::Look, 0, Waiting}, {TStep::Look, Patience - 1, Waiting}, {TStep::Look, Patience, Refused}}},
+       {{TStep::Look, 0, Refused}, {TStep::Look, Silence * 10, Refused}}},
+      {"granted at once", true, {{TStep::Active, 0, Held}, {TStep::Look, Silence * 10, Held}}},
+      {"silent (a question to the user): waiting, then refused", true,
+       {{TStep::Look, 0, Waiting}, {TStep::Look, Silence - 1, Waiting}, {TStep::Look, Silence, Refused}}},
       {"granted late, after the parent was told", true,
-       {{TStep::Look, Patience, Refused}, {TStep::Active, Patience * 2, Held}}},
+       {{TStep::Look, Silence, Refused}, {TStep::Active, Silence * 2, Held}}},
+      {"a no to the question: refused after the short patience", true,
+       {{TStep::Look, 20000, Waiting}, {TStep::Inactive, 20000, Waiting},
+        {TStep::Look, 20000 + Inactive - 1, Waiting}, {TStep::Look, 20000 + Inactive, Refused}}},
       {"taken back: waiting for it to come back, then refused", true,
        {{TStep::Active, 0, Held},
-        {TStep::Inactive, 5000, Waiting},
-        {TStep::Look, 5000 + Patience - 1, Waiting},
-        {TStep::Look, 5000 + Patience, Refused}}},
+        {TStep::Inactive, 50000, Waiting},
+        {TStep::Look, 50000 + Inactive - 1, Waiting},
+        {TStep::Look, 50000 + Inactive, Refused},
+        {TStep::Active, 90000, Held}}},
       {"taken back and given again within the patience", true,
        {{TStep::Active, 0, Held}, {TStep::Inactive, 100, Waiting}, {TStep::Active, 200, Held},
-        {TStep::Look, 200 + Patience * 2, Held}}},
-      {"a no before any yes is waited on like silence", true,
-       {{TStep::Inactive, 10, Waiting}, {TStep::Look, 10 + Patience, Refused}}},
+        {TStep::Look, 200 + Silence * 2, Held}}},
   };
   const TTime start{std::chrono::hours(1)};
   for (const TCase& c : cases) {
@@ -77,6 +80,9 @@ TEST(InhibitDecision, ANewRequestStartsAfresh) {
   d.Active();
   d.Asked(true, start + 10s);
   EXPECT_EQ(d.Answer(start + 10s), Waiting);
+  d.Inactive(start + 11s);
+  d.Asked(true, start + 12s);
+  EXPECT_EQ(d.Answer(start + 12s + TInhibitDecision::InactivePatience), Waiting) << "silence again, not a no";
   d.Active();
   d.Asked(false, start + 20s);
   EXPECT_EQ(d.Answer(start + 20s), Refused);

@@ -1,9 +1,9 @@
 // Child mode of the real program on Qt's Wayland platform under headless compositors: sway,
-// which keeps its shortcuts away when asked, also when asked and told not to honour the request,
-// and weston, which does not know the request. Keys come through the compositor's virtual
-// keyboard (wtype), so its shortcuts see them as they see a real keyboard's; each shortcut of
-// sway's configuration adds a line to a file of its own when it fires. The client's side of the
-// protocol is read from the program's WAYLAND_DEBUG output.
+// which keeps its shortcuts away when asked (and takes them back on command), and weston, which
+// does not know the request. Keys come through the compositor's virtual keyboard (wtype), so its
+// shortcuts see them as they see a real keyboard's; each shortcut of sway's configuration adds a
+// line to a file of its own when it fires. The client's side of the protocol is read from the
+// program's WAYLAND_DEBUG output.
 #include <sys/stat.h>
 
 #include <regex>
@@ -135,13 +135,24 @@ class WaylandChildMode : public ::testing::Test {
   std::string Protocol() const { return ReadAll(root_ / "wayland.log"); }
   std::string Log() const { return ReadAll(root_ / "config" / "Lettrino" / "Log" / "Lettrino.log"); }
 
-  // The inhibitor the program asked for ("" before it asks).
-  std::string Inhibitor() const {
-    std::smatch m;
+  // The inhibitor of the program's Index-th request ("" before it asks).
+  std::string Inhibitor(int Index = 0) const {
     const std::string log = Protocol();
-    if (std::regex_search(log, m, std::regex(R"(inhibit_shortcuts\(new id (zwp_keyboard_shortcuts_inhibitor_v1@\d+), wl_surface@\d+, wl_seat@\d+\))")))
-      return m[1];
+    const std::regex request(
+        R"(inhibit_shortcuts\(new id (zwp_keyboard_shortcuts_inhibitor_v1@\d+), wl_surface@\d+, wl_seat@\d+\))");
+    int n = 0;
+    for (auto it = std::sregex_iterator(log.begin(), log.end(), request); it != std::sregex_iterator(); ++it)
+      if (n++ == Index) return (*it)[1];
     return {};
+  }
+
+  // A command or query to sway, as swaymsg's arguments; its answer.
+  std::string Sway(const std::string& Args) const {
+    std::string socket;
+    std::error_code e;
+    for (const auto& entry : fs::directory_iterator(compositorRun_, e))
+      if (entry.path().filename().string().rfind("sway-ipc.", 0) == 0) socket = entry.path().string();
+    return Capture("env SWAYSOCK=" + socket + " /usr/bin/timeout 10 /usr/bin/swaymsg " + Args + " 2>&1");
   }
 
   int Stop() {
@@ -195,36 +206,63 @@ TEST_F(WaylandChildMode, TheCompositorsShortcutsReachTheBoardUntilTheChord) {
   EXPECT_EQ(Stop(), 0);
 }
 
-// A compositor that lacks the request, and one that offers it but never honours it: child mode
-// goes on without the keyboard, and the parent is told once why the desktop's keys still work.
-TEST_F(WaylandChildMode, ACompositorThatDoesNotKeepItsShortcutsAwayIsNamedOnce) {
-  struct TCase {
-    const char* Name;
-    bool Sway;
-  };
-  for (const TCase& c : {TCase{"weston: no such request", false},
-                         TCase{"sway told to ignore the request", true}}) {
-    SCOPED_TRACE(c.Name);
-    if (c.Sway) ASSERT_NO_FATAL_FAILURE(StartSway("seat * shortcuts_inhibitor disable\n"));
-    else ASSERT_NO_FATAL_FAILURE(StartWeston());
-    if (IsSkipped()) return;
-    ASSERT_NO_FATAL_FAILURE(Start());
-    ASSERT_TRUE(WaitFor([&] { return Log().find(NotHeld) != std::string::npos; }, 20s)) << Log();
-    EXPECT_NE(Log().find("Child mode on"), std::string::npos);
-    if (c.Sway) {
-      EXPECT_FALSE(Inhibitor().empty()) << "asked all the same";
-      EXPECT_EQ(Protocol().find(".active()"), std::string::npos);
-      Keys("-M alt -k Tab -m alt");
-      EXPECT_TRUE(WaitFor([&] { return Fired("alt-tab") == 1; })) << "the desktop's shortcuts are its own";
-    } else {
-      EXPECT_EQ(Protocol().find("inhibit_shortcuts("), std::string::npos);
-    }
-    EXPECT_EQ(Count(Log(), NotHeld), 1) << Log();
-    EXPECT_EQ(Stop(), 0);
-    kill(compositor_, SIGTERM);
-    waitpid(compositor_, nullptr, 0);
-    compositor_ = -1;
-    fs::remove(root_ / "config" / "Lettrino" / "Log" / "Lettrino.log");
-    fs::remove(root_ / "fired" / "alt-tab");
-  }
+// The compositor takes the shortcuts back (the user's own key for it on some desktops; sway's
+// command here) and does not give them again: the parent is told once, in a message that shows
+// over the full-screen board, and while it is open nothing is asked of the compositor. Once it
+// is closed the program asks again, and a compositor that grants the new request keeps its
+// shortcuts away again.
+TEST_F(WaylandChildMode, ShortcutsTakenBackAreToldOnceAndAskedForAgain) {
+  ASSERT_NO_FATAL_FAILURE(StartSway(""));
+  if (IsSkipped()) return;
+  ASSERT_NO_FATAL_FAILURE(Start());
+  std::string first;
+  ASSERT_TRUE(WaitFor([&] {
+    first = Inhibitor();
+    return !first.empty() && Protocol().find(first + ".active()") != std::string::npos;
+  }, 20s)) << Protocol().substr(0, 4000);
+  Sway("seat seat0 shortcuts_inhibitor deactivate");
+  ASSERT_TRUE(WaitFor([&] { return Log().find(NotHeld) != std::string::npos; }, 20s)) << Log();
+  EXPECT_NE(Log().find("The compositor uses its shortcuts again"), std::string::npos) << Log();
+  EXPECT_TRUE(WaitFor([&] { return Protocol().find(first + ".destroy()") != std::string::npos; }))
+      << "withdrawn while the message is open";
+  // Shown above the board: sway keeps windows that do not belong to a full-screen one behind it.
+  std::string tree;
+  EXPECT_TRUE(WaitFor([&] {
+    tree = Sway("-t get_tree");
+    return std::regex_search(tree, std::regex(R"("name": "Warning",[^{}]*"visible": true)"));
+  })) << tree;
+  Keys("-M alt -k Tab -m alt");
+  EXPECT_TRUE(WaitFor([&] { return Fired("alt-tab") == 1; })) << "the shortcuts are the desktop's again";
+
+  // The parent closes the message.
+  Sway("'[title=\"^Warning$\"] focus'");
+  Keys("-k Return");
+  std::string second;
+  ASSERT_TRUE(WaitFor([&] {
+    second = Inhibitor(1);
+    return !second.empty() && Protocol().find(second + ".active()") != std::string::npos;
+  }, 20s)) << Protocol().substr(Protocol().size() > 4000 ? Protocol().size() - 4000 : 0);
+  Keys("-M alt -k Tab -m alt");
+  Keys(Chord);
+  ASSERT_TRUE(WaitFor([&] { return Log().find("Child mode off") != std::string::npos; })) << Log();
+  Keys("-M alt -k Tab -m alt");
+  EXPECT_TRUE(WaitFor([&] { return Fired("alt-tab") == 2; }));
+  EXPECT_EQ(Fired("alt-tab"), 2) << "Alt+Tab fired while held again";
+  EXPECT_EQ(Count(Log(), NotHeld), 1) << Log();
+  EXPECT_EQ(Stop(), 0);
+}
+
+// A compositor that lacks the request: child mode goes on without the keyboard, and the parent
+// is told once why the desktop's keys still work.
+TEST_F(WaylandChildMode, ACompositorWithoutTheRequestIsNamedOnce) {
+  ASSERT_NO_FATAL_FAILURE(StartWeston());
+  if (IsSkipped()) return;
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_TRUE(WaitFor([&] { return Log().find(NotHeld) != std::string::npos; }, 20s)) << Log();
+  EXPECT_NE(Log().find("Child mode on"), std::string::npos);
+  EXPECT_EQ(Protocol().find("inhibit_shortcuts("), std::string::npos);
+  EXPECT_TRUE(WaitFor([&] { return Protocol().find("set_parent(") != std::string::npos; }))
+      << "the message belongs to the board";
+  EXPECT_EQ(Count(Log(), NotHeld), 1) << Log();
+  EXPECT_EQ(Stop(), 0);
 }
