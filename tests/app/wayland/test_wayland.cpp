@@ -36,9 +36,15 @@ class WaylandChildMode : public ::testing::Test {
     fs::create_directories(root_ / "config" / "Lettrino");
     std::ofstream(root_ / "config" / "Lettrino" / "Lettrino.ini")
         << "\r\n[Global Options]\r\nShowSplashScreenWhenApplicationStarts=0\r\n";
-    // The compositor may run as another user (below): it writes here and reads its files.
-    fs::create_directories(root_ / "fired");
-    fs::permissions(root_ / "fired", fs::perms::all);
+    // The compositor may run as another user (below), who may not reach the build folder: its
+    // files lie in a folder of their own under /tmp, and its shortcuts write there.
+    char dir[] = "/tmp/lettrino-wayland-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    compositorDir_ = dir;
+    fs::permissions(compositorDir_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                        fs::perms::others_read | fs::perms::others_exec);
+    fs::create_directories(compositorDir_ / "fired");
+    fs::permissions(compositorDir_ / "fired", fs::perms::all);
   }
 
   void TearDown() override {
@@ -48,6 +54,7 @@ class WaylandChildMode : public ::testing::Test {
         waitpid(*pid, nullptr, 0);
       }
     fs::remove_all(root_);
+    if (!compositorDir_.empty()) fs::remove_all(compositorDir_);
   }
 
   // A folder of mode 0700 for the runtime files, owned by Owner.
@@ -78,13 +85,13 @@ class WaylandChildMode : public ::testing::Test {
       GTEST_SKIP() << "sway or wtype missing (scripts/install-deps installs them)";
     const bool root = getuid() == 0;
     const uid_t user = root ? 65534 : getuid();
-    compositorRun_ = RuntimeDir(root_ / "sway-run", user);
+    compositorRun_ = RuntimeDir(compositorDir_ / "run", user);
     ASSERT_FALSE(compositorRun_.empty());
-    const fs::path config = root_ / "sway.conf";
+    const fs::path config = compositorDir_ / "sway.conf";
     std::ofstream(config) << "output HEADLESS-1 resolution 1024x768\n"
                           << "xwayland disable\n"
-                          << "bindsym Mod1+Tab exec echo x >>" << (root_ / "fired" / "alt-tab").string() << "\n"
-                          << "bindsym Mod4+Return exec echo x >>" << (root_ / "fired" / "super-return").string()
+                          << "bindsym Mod1+Tab exec echo x >>" << (compositorDir_ / "fired" / "alt-tab").string() << "\n"
+                          << "bindsym Mod4+Return exec echo x >>" << (compositorDir_ / "fired" / "super-return").string()
                           << "\n"
                           << Config;
     fs::permissions(config, fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read |
@@ -95,7 +102,7 @@ class WaylandChildMode : public ::testing::Test {
                          "/usr/bin/setpriv", "--pdeathsig", "KILL", "--"};
     command.insert(command.end(), {"/usr/bin/sway", "-c", config.string()});
     compositor_ = Spawn(command, {"XDG_RUNTIME_DIR=" + compositorRun_.string(), "WLR_BACKENDS=headless",
-                                  "WLR_LIBINPUT_NO_DEVICES=1", "WLR_RENDERER=pixman", "HOME=" + root_.string(),
+                                  "WLR_LIBINPUT_NO_DEVICES=1", "WLR_RENDERER=pixman", "HOME=" + compositorDir_.string(),
                                   "PATH=/usr/bin:/bin"});
     ASSERT_GT(compositor_, 0);
     ASSERT_TRUE(WaitForSocket()) << "sway did not start";
@@ -104,10 +111,11 @@ class WaylandChildMode : public ::testing::Test {
   // weston knows no keyboard-shortcuts-inhibit request.
   void StartWeston() {
     if (!fs::exists("/usr/bin/weston")) GTEST_SKIP() << "weston missing (scripts/install-deps installs it)";
-    compositorRun_ = RuntimeDir(root_ / "weston-run", getuid());
+    compositorRun_ = RuntimeDir(compositorDir_ / "run", getuid());
     compositor_ = Spawn({"/usr/bin/weston", "--backend=headless-backend.so", "--socket=wl-test", "--width=1024",
                          "--height=768", "--idle-time=0"},
-                        {"XDG_RUNTIME_DIR=" + compositorRun_.string(), "HOME=" + root_.string(), "PATH=/usr/bin:/bin"});
+                        {"XDG_RUNTIME_DIR=" + compositorRun_.string(), "HOME=" + compositorDir_.string(),
+                         "PATH=/usr/bin:/bin"});
     ASSERT_GT(compositor_, 0);
     ASSERT_TRUE(WaitForSocket()) << "weston did not start";
   }
@@ -131,7 +139,7 @@ class WaylandChildMode : public ::testing::Test {
             " /usr/bin/timeout 10 /usr/bin/wtype " + Args + " 2>&1");
   }
 
-  int Fired(const char* Shortcut) const { return Count(ReadAll(root_ / "fired" / Shortcut), "x"); }
+  int Fired(const char* Shortcut) const { return Count(ReadAll(compositorDir_ / "fired" / Shortcut), "x"); }
   std::string Protocol() const { return ReadAll(root_ / "wayland.log"); }
   std::string Log() const { return ReadAll(root_ / "config" / "Lettrino" / "Log" / "Lettrino.log"); }
 
@@ -163,7 +171,7 @@ class WaylandChildMode : public ::testing::Test {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
   }
 
-  fs::path root_, compositorRun_;
+  fs::path root_, compositorDir_, compositorRun_;
   std::string socket_;
   pid_t compositor_ = -1, program_ = -1;
 };
@@ -234,9 +242,10 @@ TEST_F(WaylandChildMode, ShortcutsTakenBackAreToldOnceAndAskedForAgain) {
   Keys("-M alt -k Tab -m alt");
   EXPECT_TRUE(WaitFor([&] { return Fired("alt-tab") == 1; })) << "the shortcuts are the desktop's again";
 
-  // The parent closes the message.
+  // The parent closes the message. A new virtual keyboard's first key may reach the program
+  // only as held at the focus change, which the toolkit ignores: one that does nothing leads.
   Sway("'[title=\"^Warning$\"] focus'");
-  Keys("-k Return");
+  Keys("-k F13 -k Return");
   std::string second;
   ASSERT_TRUE(WaitFor([&] {
     second = Inhibitor(1);
