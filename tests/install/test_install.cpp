@@ -175,12 +175,13 @@ TEST_F(Package, FieldsAndDependsDerivedFromTheLinkedLibraries) {
 
   // Each library the binary links to, with the version its symbols need; and what is loaded at
   // run time: Qt's platform plugins, the sound library, Qt's OpenGL widgets (for the module of
-  // the OpenGL backgrounds) and the Wayland client library (for the Wayland module).
+  // the OpenGL backgrounds) the Wayland client library (for the Wayland module) and the
+  // Qt release whose platform interface that module reaches into.
   const std::string depends = Field("Depends");
   for (const char* package : {"libqt6core6 (>=", "libqt6gui6 (>=", "libqt6widgets6 (>=", "libqt6network6 (>=",
                               "libsdl2-2.0-0 (>=", "libpng16-16 (>=", "libjpeg62-turbo (>=", "libgif7 (>=",
                               "libvorbisfile3 (>=", "libc6 (>=", "qt6-qpa-plugins", "libqt6openglwidgets6 (>=",
-                              "libwayland-client0 (>="})
+                              "libwayland-client0 (>=", "qt6-base-abi (= "})
     EXPECT_NE(depends.find(package), std::string::npos) << package << " missing from: " << depends;
 }
 
