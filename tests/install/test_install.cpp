@@ -175,7 +175,7 @@ TEST_F(Package, FieldsAndDependsDerivedFromTheLinkedLibraries) {
 
   // Each library the binary links to, with the version its symbols need; and what is loaded at
   // run time: Qt's platform plugins, the sound library, Qt's OpenGL widgets (for the module of
-  // the OpenGL backgrounds) the Wayland client library (for the Wayland module) and the
+  // the OpenGL backgrounds), the Wayland client library (for the Wayland module) and the
   // Qt release whose platform interface that module reaches into.
   const std::string depends = Field("Depends");
   for (const char* package : {"libqt6core6 (>=", "libqt6gui6 (>=", "libqt6widgets6 (>=", "libqt6network6 (>=",
