@@ -174,7 +174,20 @@ class ProgramWindow : public ::testing::Test {
     return Capture("env DISPLAY=" + display_ + " /usr/bin/xdotool " + args + " 2>/dev/null");
   }
 
-  void Start(const std::vector<std::string>& Args = {}) {
+  void Start(const std::vector<std::string>& Args = {}, const std::function<void()>& Prepare = {}) {
+    StartUntil(Args, [this] {
+      window_ = X("search --onlyvisible --pid " + std::to_string(program_));
+      while (!window_.empty() && (window_.back() == '\n')) window_.pop_back();
+      if (auto nl = window_.rfind('\n'); nl != std::string::npos) window_ = window_.substr(nl + 1);
+      return !window_.empty();
+    }, Prepare);
+  }
+
+  // Starts the program with Args and waits until Shown holds (it is asked again and again).
+  // Prepare, when given, sets the files up before each start: a start that ended at once may
+  // already have made the options folder, and a first run would be none the second time.
+  void StartUntil(const std::vector<std::string>& Args, const std::function<bool()>& Shown,
+                  const std::function<void()>& Prepare = {}) {
     fs::create_directories(root_ / "run");
     fs::permissions(root_ / "run", fs::perms::owner_all);
     std::vector<std::string> command = {(root_ / "prog" / "lettrino").string()};
@@ -182,14 +195,12 @@ class ProgramWindow : public ::testing::Test {
     // A new X server now and then refuses the first client on a busy machine; the program then
     // ends at once without a window. One fresh server and start, never more.
     for (int attempt = 0; attempt < 2; ++attempt) {
+      if (Prepare) Prepare();
       program_ = Spawn(command, Environment());
       ASSERT_GT(program_, 0);
       bool ended = false;
       const bool shown = WaitFor([&] {
-        window_ = X("search --onlyvisible --pid " + std::to_string(program_));
-        while (!window_.empty() && (window_.back() == '\n')) window_.pop_back();
-        if (auto nl = window_.rfind('\n'); nl != std::string::npos) window_ = window_.substr(nl + 1);
-        if (!window_.empty()) return true;
+        if (Shown()) return true;
         ended = waitpid(program_, nullptr, WNOHANG) == program_;
         return ended;
       }, 20s) && !ended;
@@ -199,7 +210,7 @@ class ProgramWindow : public ::testing::Test {
       StopX();
       StartX();
     }
-    FAIL() << "no window";
+    FAIL() << "not shown";
   }
 
   // Ends the program the way a session does, and waits for it.

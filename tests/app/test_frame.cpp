@@ -93,8 +93,7 @@ TEST_F(Frame, EveryRunCountsInTheStatistics) {
 // A first run (no options folder yet) puts the program into the desktop's menu; the entry
 // starts this very program and names the window's class.
 TEST_F(Frame, TheFirstRunCreatesTheMenuEntry) {
-  fs::remove_all(root_ / "config");
-  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_NO_FATAL_FAILURE(Start({}, [this] { fs::remove_all(root_ / "config"); }));
   window_ = WindowNamed("Lettrino");
   ASSERT_FALSE(window_.empty());
   const fs::path entry = root_ / ".local" / "share" / "applications" / MenuEntryName;
@@ -151,29 +150,28 @@ TEST_F(Frame, ATerminationSignalEndsTheProgramWhateverTheStartShows) {
       {"the first run's options over the splash", true, false, "Global Options"},
       {"a message over the splash", false, true, "Error"},
   };
-  const auto splashWindow = [this] {
-    std::string found;
-    WaitFor([&] {
-      for (const std::string& w : VisibleWindows())
-        if (X("getwindowgeometry " + w).find("Geometry: 512x384") != std::string::npos) return found = w, true;
-      return false;
-    });
-    return found;
+  // The one window that shows it: the splash by its size, another by its name.
+  const auto shownWindow = [this](const std::string& Name) {
+    for (const std::string& w : VisibleWindows())
+      if (Name.empty() ? X("getwindowgeometry " + w).find("Geometry: 512x384") != std::string::npos
+                       : X("getwindowname " + w) == Name + "\n")
+        return w;
+    return std::string();
   };
   const fs::path letters = root_ / "prog" / "Data" / "LetterWords.csv";
   const std::string table = ReadAll(letters);
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.what);
-    fs::remove_all(root_ / "config");
-    if (!c.firstRun) {
-      fs::create_directories(Options().parent_path());
-      std::ofstream(Options()) << "\r\n[Global Options]\r\nShowSplashScreenWhenApplicationStarts=1\r\n";
-    }
+    const auto prepare = [&] {
+      fs::remove_all(root_ / "config");
+      if (!c.firstRun) {
+        fs::create_directories(Options().parent_path());
+        std::ofstream(Options()) << "\r\n[Global Options]\r\nShowSplashScreenWhenApplicationStarts=1\r\n";
+      }
+    };
     if (c.noLetterTable) fs::remove(letters);
     else std::ofstream(letters) << table;
-    program_ = Spawn({(root_ / "prog" / "lettrino").string()}, Environment());
-    ASSERT_GT(program_, 0);
-    ASSERT_FALSE((c.window.empty() ? splashWindow() : WindowNamed(c.window)).empty()) << Windows();
+    ASSERT_NO_FATAL_FAILURE(StartUntil({}, [&] { return !shownWindow(c.window).empty(); }, prepare)) << Windows();
     kill(program_, SIGTERM);
     int status = -1;
     ASSERT_TRUE(WaitFor([&] { return waitpid(program_, &status, WNOHANG) == program_; }, 10s)) << "still running";
