@@ -7,12 +7,16 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QProxyStyle>
 #include <QTest>
 #include <QThread>
 #include <QUrl>
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "controls/uDForm.h"
 #include "frame/uCommon.h"
@@ -761,6 +765,47 @@ TEST(MenuShellOpen, WorkerOpensOnTheMainThreadAndAsksAboutFailures) {
   ASSERT_EQ(dialog.shown.size(), 2u);
   for (const auto& shown : dialog.shown) EXPECT_TRUE(shown.retry);
   ShellOpenHandler = saved;
+}
+
+
+// The arrow a menu bar shows when its items do not fit is the desktop style's own picture, read
+// when it is first drawn: a bar that is only made reads no picture file, so no image plug-in is
+// loaded for it.
+TEST(ApplicationStyle, TheBarsArrowIsTheStylesOwnPictureReadWhenFirstDrawn) {
+  FrameApp();
+  InstallApplicationStyle();
+  const auto imagePluginLoaded = [] {
+    std::ifstream maps("/proc/self/maps");
+    const std::string text{std::istreambuf_iterator<char>(maps), std::istreambuf_iterator<char>()};
+    return text.find("/imageformats/") != std::string::npos;
+  };
+  const bool loadedBefore = imagePluginLoaded();
+  // The desktop's style, as the application's style wraps it.
+  const auto* wrapper = dynamic_cast<const QProxyStyle*>(QApplication::style());
+  ASSERT_NE(wrapper, nullptr);
+  std::unique_ptr<QStyle> desktop(QStyleFactory::create(wrapper->baseStyle()->name()));
+  ASSERT_NE(desktop, nullptr);
+
+  QMainWindow form;
+  QMenuBar* bar = form.menuBar();
+  for (const char* caption : {"File", "Options", "Help"}) bar->addMenu(caption);
+  PrepareMenu(bar);
+  if (!loadedBefore) {
+    EXPECT_FALSE(imagePluginLoaded()) << "a bar that is only made read its arrow";
+  }
+
+  // Through the application's style and through the menus' own, the arrow is the desktop's.
+  const QImage expected = desktop->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton).pixmap(16).toImage();
+  ASSERT_FALSE(expected.isNull());
+  for (const QStyle* style : {QApplication::style(), MenuStyle()}) {
+    const QIcon arrow = style->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton);
+    EXPECT_FALSE(arrow.isNull());
+    EXPECT_EQ(arrow.pixmap(16).toImage().convertToFormat(expected.format()), expected);
+    EXPECT_EQ(arrow.availableSizes(), desktop->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton).availableSizes());
+  }
+  // Other pictures still come from the style at once.
+  EXPECT_EQ(QApplication::style()->standardIcon(QStyle::SP_ArrowUp).pixmap(16).toImage(),
+            desktop->standardIcon(QStyle::SP_ArrowUp).pixmap(16).toImage());
 }
 
 }  // namespace
