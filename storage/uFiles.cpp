@@ -374,6 +374,21 @@ void InitPaths() {
   InitPathsFrom(SystemPathsSource());
 }
 
+// True when the folder holds no entry at all (hidden ones count).
+static bool DirectoryIsEmpty(const std::string& Dir) {
+  DIR* d = opendir(Dir.c_str());
+  if (d == nullptr) return false;
+  bool empty = true;
+  while (const dirent* e = readdir(d)) {
+    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) {
+      empty = false;
+      break;
+    }
+  }
+  closedir(d);
+  return empty;
+}
+
 void InitPathsFrom(const TPathsSource& Source) {
   PathsResolved = true;
   std::string current = Source.CurrentDir;
@@ -425,6 +440,9 @@ void InitPathsFrom(const TPathsSource& Source) {
     MainLogFileName = AppDataDir + "Log/" + internal + ".log";
   }
   LocalIniFileName = LocalAppDataDir + internal + ".ini";
+  // A folder that a start left empty (it ended before writing anything, run without a display
+  // say) was never a run's: the next start is still the first, with its menu entry and options.
+  if (AppDataDirExisted && !FileExists(MainIniFileName) && DirectoryIsEmpty(AppDataDir)) AppDataDirExisted = false;
 }
 
 // --- Paths -----------------------------------------------------------------------------

@@ -85,7 +85,39 @@ TEST_F(PathsTest, ResolvesFoldersFromTheProgramAndXdgDefaults) {
   ASSERT_EQ(stat(AppTempDir.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
   EXPECT_EQ(EnvironmentPairs.size(), 3u);
+}
 
+// Whether a start is the user's first: a folder a start left empty (it ended before writing
+// anything) leaves the next start the first; anything a run wrote makes it a later one.
+TEST_F(PathsTest, OnlyAFolderARunWroteIntoEndsTheFirstRun) {
+  struct Case {
+    const char* line;
+    const char* file;  // written into the options folder after the first start; null: nothing
+    bool existed;
+  };
+  const Case cases[] = {
+      {"the first start ended before writing", nullptr, false},
+      {"the options were written", "Lettrino.ini", true},
+      {"only a log was written", "Log/Lettrino.log", true},
+      {"a hidden file", ".lock", true},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(root / "home/.config");
+    InitPathsFrom(Source());
+    ASSERT_FALSE(AppDataDirExisted) << c.line;
+    if (c.file != nullptr) {
+      ASSERT_TRUE(ForceDirs(ExtractFilePath(AppDataDir + c.file)));
+      WriteRaw(AppDataDir + c.file, "x");
+    }
+    InitPathsFrom(Source());
+    EXPECT_EQ(AppDataDirExisted, c.existed) << c.line;
+  }
+
+  // Portable: the options beside the program, the folder stays empty and the first run ends.
+  std::filesystem::remove_all(root / "home/.config");
+  WriteRaw(root / "app dir/Lettrino.ini", "");
+  InitPathsFrom(Source());
+  EXPECT_FALSE(AppDataDirExisted);
   InitPathsFrom(Source());
   EXPECT_TRUE(AppDataDirExisted);
 }
