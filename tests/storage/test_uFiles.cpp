@@ -159,7 +159,9 @@ TEST_F(PathsTest, PortableModeNeedsTheMarkerAndAWritableProgramFolder) {
     EXPECT_EQ(MainLogFileName, dir + "Log/Lettrino.log") << where;
     EXPECT_EQ(LocalIniFileName, root / "home/.local/state/Lettrino/Lettrino.ini") << where;
     // An ignored marker is left as it was.
-    if (c.marker) EXPECT_EQ(ReadRaw(root / "app dir/Lettrino.ini"), "[Options]\n") << where;
+    if (c.marker) {
+      EXPECT_EQ(ReadRaw(root / "app dir/Lettrino.ini"), "[Options]\n") << where;
+    }
   }
 }
 
