@@ -99,26 +99,31 @@ inline bool IsBlack(std::uint32_t c) { return (c >> 16) < 60 && ((c >> 8) & 0xFF
 inline bool IsBlue(std::uint32_t c) { return (c >> 16) < 40 && ((c >> 8) & 0xFF) < 40 && (c & 0xFF) > 215; }
 inline bool IsWhite(std::uint32_t c) { return c == 0xFFFFFF; }
 
+// A fresh folder Root holding a copy of the program in Root/prog (two words, A with its picture
+// and, when Sound is set, its recording) and its options in Root/config: a user of the program
+// before (no first-run greeting) who switched the splash screen off, so nothing covers the board;
+// tests that want either write their own options.
+inline void MakeProgramFolder(const fs::path& Root, bool Sound) {
+  fs::remove_all(Root);
+  const fs::path prog = Root / "prog";
+  fs::create_directories(prog / "Data");
+  fs::create_directories(prog / "Graphics" / "Pictures");
+  fs::create_directories(prog / "Sounds");
+  fs::copy_file(fs::path(LETTRINO_BINARY_DIR) / "lettrino", prog / "lettrino");
+  const fs::path fixtures = fs::path(LETTRINO_FIXTURES) / "app";
+  fs::copy_file(fixtures / "Auto.png", prog / "Graphics" / "Pictures" / "Auto.png");
+  if (Sound) fs::copy_file(fixtures / "Auto.wav", prog / "Sounds" / "Auto.wav");
+  std::ofstream(prog / "Data" / "LetterWords.csv") << "A;Auto\nB;Balón\n";
+  fs::create_directories(Root / "config" / "Lettrino");
+  std::ofstream(Root / "config" / "Lettrino" / "Lettrino.ini")
+      << "\r\n[Global Options]\r\nShowSplashScreenWhenApplicationStarts=0\r\n";
+}
+
 class ProgramWindow : public ::testing::Test {
  protected:
   void SetUp() override {
     root_ = fs::path(LETTRINO_BINARY_DIR) / "testhome" / ("window-" + std::to_string(getpid()));
-    fs::remove_all(root_);
-    const fs::path prog = root_ / "prog";
-    fs::create_directories(prog / "Data");
-    fs::create_directories(prog / "Graphics" / "Pictures");
-    fs::create_directories(prog / "Sounds");
-    fs::copy_file(fs::path(LETTRINO_BINARY_DIR) / "lettrino", prog / "lettrino");
-    const fs::path fixtures = fs::path(LETTRINO_FIXTURES) / "app";
-    fs::copy_file(fixtures / "Auto.png", prog / "Graphics" / "Pictures" / "Auto.png");
-    fs::copy_file(fixtures / "Auto.wav", prog / "Sounds" / "Auto.wav");
-    std::ofstream(prog / "Data" / "LetterWords.csv") << "A;Auto\nB;Balón\n";
-    // A user of the program before (no first-run greeting) who switched the splash screen off,
-    // so nothing covers the board; tests that want either write their own options.
-    fs::create_directories(root_ / "config" / "Lettrino");
-    std::ofstream(root_ / "config" / "Lettrino" / "Lettrino.ini")
-        << "\r\n[Global Options]\r\nShowSplashScreenWhenApplicationStarts=0\r\n";
-
+    MakeProgramFolder(root_, true);
     StartX();
   }
 

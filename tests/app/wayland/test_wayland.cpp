@@ -24,18 +24,7 @@ class WaylandChildMode : public ::testing::Test {
  protected:
   void SetUp() override {
     root_ = fs::path(LETTRINO_BINARY_DIR) / "testhome" / ("wayland-" + std::to_string(getpid()));
-    fs::remove_all(root_);
-    const fs::path prog = root_ / "prog";
-    fs::create_directories(prog / "Data");
-    fs::create_directories(prog / "Graphics" / "Pictures");
-    fs::create_directories(prog / "Sounds");
-    fs::copy_file(fs::path(LETTRINO_BINARY_DIR) / "lettrino", prog / "lettrino");
-    const fs::path fixtures = fs::path(LETTRINO_FIXTURES) / "app";
-    fs::copy_file(fixtures / "Auto.png", prog / "Graphics" / "Pictures" / "Auto.png");
-    std::ofstream(prog / "Data" / "LetterWords.csv") << "A;Auto\nB;Balón\n";
-    fs::create_directories(root_ / "config" / "Lettrino");
-    std::ofstream(root_ / "config" / "Lettrino" / "Lettrino.ini")
-        << "\r\n[Global Options]\r\nShowSplashScreenWhenApplicationStarts=0\r\n";
+    MakeProgramFolder(root_, false);
     // The compositor may run as another user (below), who may not reach the build folder: its
     // files lie in a folder of their own under /tmp, and its shortcuts write there.
     char dir[] = "/tmp/lettrino-wayland-XXXXXX";
