@@ -1,8 +1,5 @@
 #include "controls/uDForm.h"
 
-#include <dlfcn.h>
-#include <unistd.h>
-
 #include <QApplication>
 #include <QComboBox>
 #include <QIcon>
@@ -20,6 +17,7 @@
 #include "graphics/uPictureCodecs.h"
 #include "graphics/uPictureFiles.h"
 #include "platform/pDrawImage.h"
+#include "platform/pModule.h"
 #include "storage/uFiles.h"
 
 TColor WindowBackgroundColor = clBtnFace;
@@ -219,25 +217,11 @@ void TDForm::InvalidateBackBitmap() {
 static TCreateGLBackground GLEntry(std::string& Error) {
   static std::string opened, error;
   static TCreateGLBackground entry = nullptr;
-  std::string file = GLModuleFile;
-  if (file.empty()) {
-    char path[4096];
-    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    const std::string exe = n > 0 ? std::string(path, std::size_t(n)) : std::string();
-    file = exe.substr(0, exe.rfind('/') + 1) + GLModuleName;
-  }
+  const std::string file = !GLModuleFile.empty() ? GLModuleFile : ProgramDir() + GLModuleName;
   if (file != opened) {
     opened = file;
-    entry = nullptr;
-    error.clear();
     // Never closed: the surfaces it makes run its code until the program ends.
-    if (void* module = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL)) {
-      entry = reinterpret_cast<TCreateGLBackground>(dlsym(module, GLBackgroundEntry));
-      if (entry == nullptr) error = file + ": no " + GLBackgroundEntry;
-    } else {
-      const char* reason = dlerror();
-      error = reason != nullptr ? reason : file + " cannot be opened";
-    }
+    entry = reinterpret_cast<TCreateGLBackground>(OpenModule({file}, GLBackgroundEntry, error));
   }
   Error = error;
   return entry;

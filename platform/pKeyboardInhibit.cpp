@@ -6,12 +6,10 @@
 #include <QTimer>
 #include <QWindow>
 
-#include <dlfcn.h>
-#include <unistd.h>
-
 #include <string>
 
 #include "common/uLogger.h"
+#include "platform/pModule.h"
 
 void TInhibitDecision::Asked(bool Offered, TTime Now) {
   FOffered = Offered;
@@ -39,36 +37,18 @@ TInhibitAnswer TInhibitDecision::Answer(TTime Now) const {
 
 namespace {
 
-std::string ProgramDir() {
-  char path[4096];
-  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) return {};
-  const std::string p(path, std::size_t(n));
-  return p.substr(0, p.rfind('/') + 1);
-}
-
 const TInhibitModule* Module = nullptr;
 bool Tried = false;
 
-// Beside the program (the install tree, the build tree); programs of the build tree elsewhere
-// (the tests) find it where the build put it. Never closed: its listeners stay registered with
-// the toolkit's connection.
+// Never closed: its listeners stay registered with the toolkit's connection.
 const TInhibitModule* LoadModule() {
   if (Tried) return Module;
   Tried = true;
   std::string errors;
-  for (const std::string& dir : {ProgramDir(), std::string(LETTRINO_WAYLAND_MODULE_DIR "/")}) {
-    if (dir.empty()) continue;
-    void* handle = dlopen((dir + InhibitModuleName).c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) {
-      if (const char* e = dlerror()) errors += std::string(errors.empty() ? "" : "; ") + e;
-      continue;
-    }
-    using TEntry = const TInhibitModule* (*)();
-    if (const auto entry = reinterpret_cast<TEntry>(dlsym(handle, InhibitModuleEntry))) return Module = entry();
-    errors += std::string(errors.empty() ? "" : "; ") + dir + InhibitModuleName + ": not our Wayland module";
-    dlclose(handle);
-  }
+  using TEntry = const TInhibitModule* (*)();
+  if (const auto entry = reinterpret_cast<TEntry>(
+          OpenModule(ModuleFiles(InhibitModuleName, LETTRINO_WAYLAND_MODULE_DIR), InhibitModuleEntry, errors)))
+    return Module = entry();
   MainLogAdd("The Wayland module cannot be loaded (" + errors + "); the desktop's shortcuts stay its own", mlWarning);
   return nullptr;
 }
