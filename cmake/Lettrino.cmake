@@ -13,6 +13,11 @@ function(lettrino_layer folder)
     add_library(lettrino_${folder} INTERFACE)
     set(scope INTERFACE)
   endif()
+  if(sources)
+    # One section per function, so that the program's link can put the code a start runs
+    # side by side (app/CMakeLists.txt).
+    target_compile_options(lettrino_${folder} PRIVATE -ffunction-sections)
+  endif()
   target_include_directories(lettrino_${folder} ${scope} ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
   target_link_libraries(lettrino_${folder} ${scope} ${L_DEPS})
 endfunction()
