@@ -143,6 +143,16 @@ class WaylandChildMode : public ::testing::Test {
     return {};
   }
 
+  // Waits until the compositor has made the program's first inhibitor active: its id, or empty.
+  std::string ActiveInhibitor() const {
+    std::string id;
+    const bool active = WaitFor([&] {
+      id = Inhibitor();
+      return !id.empty() && Protocol().find(id + ".active()") != std::string::npos;
+    }, 20s);
+    return active ? id : std::string();
+  }
+
   // A command or query to sway, as swaymsg's arguments; its answer.
   std::string Sway(const std::string& Args) const {
     std::string socket;
@@ -177,11 +187,8 @@ TEST_F(WaylandChildMode, TheCompositorsShortcutsReachTheBoardUntilTheChord) {
   ASSERT_NO_FATAL_FAILURE(StartSway(""));
   if (IsSkipped()) return;
   ASSERT_NO_FATAL_FAILURE(Start());
-  std::string inhibitor;
-  ASSERT_TRUE(WaitFor([&] {
-    inhibitor = Inhibitor();
-    return !inhibitor.empty() && Protocol().find(inhibitor + ".active()") != std::string::npos;
-  }, 20s)) << Protocol().substr(0, 4000);
+  const std::string inhibitor = ActiveInhibitor();
+  ASSERT_FALSE(inhibitor.empty()) << Protocol().substr(0, 4000);
   EXPECT_NE(Log().find("The compositor keeps its shortcuts away from the window"), std::string::npos) << Log();
 
   // Held: the shortcuts go to the board.
@@ -212,11 +219,8 @@ TEST_F(WaylandChildMode, ShortcutsTakenBackAreToldOnceAndAskedForAgain) {
   ASSERT_NO_FATAL_FAILURE(StartSway(""));
   if (IsSkipped()) return;
   ASSERT_NO_FATAL_FAILURE(Start());
-  std::string first;
-  ASSERT_TRUE(WaitFor([&] {
-    first = Inhibitor();
-    return !first.empty() && Protocol().find(first + ".active()") != std::string::npos;
-  }, 20s)) << Protocol().substr(0, 4000);
+  const std::string first = ActiveInhibitor();
+  ASSERT_FALSE(first.empty()) << Protocol().substr(0, 4000);
   Sway("seat seat0 shortcuts_inhibitor deactivate");
   ASSERT_TRUE(WaitFor([&] { return Log().find(NotHeld) != std::string::npos; }, 20s)) << Log();
   EXPECT_NE(Log().find("The compositor uses its shortcuts again"), std::string::npos) << Log();
