@@ -1,5 +1,5 @@
 // Program entry: the modules' start-up (folders, the buttons' sounds and colours, the dialogs),
-// the application, the frame's start-up, the main form, the frame's after-main-form steps, the
+// the application (the font configuration read beside its start), the frame's start-up, the main form, the frame's after-main-form steps, the
 // event loop, the frame's shut-down, then the modules' end in reverse.
 #include <QApplication>
 #include <malloc.h>
@@ -12,6 +12,7 @@
 #include "frame/uMenus.h"
 #include "frame/uParams.h"
 #include "game/uMain.h"
+#include "platform/pFontConfig.h"
 #include "platform/pQuitSignals.h"
 #include "storage/uFiles.h"
 #include "storage/uWatch.h"
@@ -23,16 +24,20 @@ int main(int argc, char** argv) {
   // same size: a fixed threshold keeps every such block in its own mapping, so a freed one goes
   // back to the system instead of leaving a hole in the heap.
   mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+  // One heap for all threads: a short-lived worker leaves no heap of its own behind.
+  mallopt(M_ARENA_MAX, 1);
   // Module start-up: folders and file names.
   InitPaths();
   InitPerformanceCounter();
   // A second start hands its arguments over before anything of the GUI is loaded.
   if (HandOverBeforeStart(argc, argv)) return 1;
+  StartFontConfigLoad();
 
   // Our menus are drawn by us: a desktop's global menu bar would take them away, and asking for
   // one costs a round trip to the session bus before the window shows.
   QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
   QApplication app(argc, argv);
+  FinishFontConfigLoad();
   InstallApplicationStyle();
   // What the toolkit left of the arguments, byte for byte.
   SetProcessArguments(argc, argv);

@@ -261,22 +261,27 @@ class FirstPaintWatch : public QObject {
   static void Start(QWidget* Form) { new FirstPaintWatch(Form); }
 
  private:
-  explicit FirstPaintWatch(QWidget* Form) : QObject(Form) {
-    Form->installEventFilter(this);
-    QTimer::singleShot(1000, this, [this] { Run(); });
+  explicit FirstPaintWatch(QWidget* Form) : QObject(Form), FForm(Form) {
+    // A form covered by its controls gets no paint of its own: any widget of its window counts.
+    qApp->installEventFilter(this);
+    QTimer::singleShot(1000, this, [this] { Run(false); });
   }
   bool eventFilter(QObject* Watched, QEvent* Event) override {
     // Queued behind the paint, so the picture is on its way to the screen first.
-    if (Event->type() == QEvent::Paint) QTimer::singleShot(0, this, [this] { Run(); });
+    if (Event->type() == QEvent::Paint && Watched->isWidgetType() &&
+        static_cast<QWidget*>(Watched)->window() == FForm)
+      QTimer::singleShot(0, this, [this] { Run(true); });
     return false;
   }
-  void Run() {
+  void Run(bool Painted) {
     if (FDone) return;
     FDone = true;
-    parent()->removeEventFilter(this);
+    MainLogAdd(Painted ? "Main form painted" : "Main form not painted within a second", mlDebug);
+    qApp->removeEventFilter(this);
     deleteLater();
     AfterFirstPaint();
   }
+  QWidget* FForm;
   bool FDone = false;
 };
 

@@ -182,6 +182,15 @@ TEST_F(Frame, ATerminationSignalEndsTheProgramWhateverTheStartShows) {
   }
 }
 
+// What the first picture does not need follows its paint, not the fallback for a form that is
+// never painted: the board and the menu bar cover the form, so the paint is a child's.
+TEST_F(Frame, TheStepsAfterTheFirstPaintFollowThePaint) {
+  ASSERT_NO_FATAL_FAILURE(Start({"-Log=Debug"}));
+  ASSERT_TRUE(WaitFor([&] { return Log().find("\tMain form ") != std::string::npos; })) << Log();
+  EXPECT_NE(Log().find("\tMain form painted"), std::string::npos) << Log();
+  EXPECT_EQ(Stop(), 0);
+}
+
 // A start that plays no sound and never goes online loads neither the sound libraries nor the
 // network, and an X11 start no Wayland library: they cost every start time and memory.
 TEST_F(Frame, TheStartLoadsNoSoundOrNetworkLibrary) {
