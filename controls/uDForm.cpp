@@ -154,15 +154,19 @@ TDForm::~TDForm() { FGL.reset(); }
 
 void TDForm::FinishCreate() {
   KeepInWorkArea();
-  if (parentWidget() == nullptr || isWindow()) {
-    const std::string icon = IconFileName(FName);
-    if (FileExists(icon)) {
-      const QIcon loaded = LoadFormIcon(icon);
-      if (!loaded.isNull()) setWindowIcon(loaded);
-    }
-  }
+  if (FIconLater) FIconPending = true;
+  else LoadIcon();
   if (OnRWOptions) OnRWOptions(this, false);
   if (TranslateFormHook != nullptr) TranslateFormHook(*this);
+}
+
+void TDForm::LoadIcon() {
+  FIconPending = false;
+  if (parentWidget() != nullptr && !isWindow()) return;
+  const std::string icon = IconFileName(FName);
+  if (!FileExists(icon)) return;
+  const QIcon loaded = LoadFormIcon(icon);
+  if (!loaded.isNull()) setWindowIcon(loaded);
 }
 
 std::string TDForm::IconFileName(const std::string& FormName) {

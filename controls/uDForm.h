@@ -75,6 +75,11 @@ class TDForm : public QMainWindow, public TFormPlacement {
   // The icon file looked up for a form of this name: GraphDir + name without its leading "f"
   // (the program's internal name for "fMain") + ".ico".
   static std::string IconFileName(const std::string& FormName);
+  // Sets the window icon from the form's icon file, when it holds one. FinishCreate calls it,
+  // unless the form asked for the icon later.
+  void LoadIcon();
+  // The form asked for its icon later and LoadIcon has not run yet.
+  bool IconPending() const { return FIconPending; }
 
   // TFormPlacement
   std::string Name() const override { return FName; }
@@ -100,6 +105,9 @@ class TDForm : public QMainWindow, public TFormPlacement {
   void changeEvent(QEvent* Event) override;
 
   bool FSizeable = true;
+  // Set before FinishCreate by a form whose first picture should not wait for decoding the
+  // icon and handing it to the display server: FinishCreate then leaves it to LoadIcon.
+  bool FIconLater = false;
 
  private:
   void ApplyFullScreen(bool Full);
@@ -117,6 +125,7 @@ class TDForm : public QMainWindow, public TFormPlacement {
   QByteArray FWindowPlacement;
   std::uint64_t FBackgroundBuilds = 0;
   bool FBackStale = false;
+  bool FIconPending = false;
   std::unique_ptr<TGLBackground> FGL;
 };
 

@@ -12,6 +12,7 @@
 #include "common/uTranslate.h"
 #include "controls/uControlsTranslation.h"
 #include "controls/uDButton.h"
+#include "controls/uDForm.h"
 #include "controls/uDLabel.h"
 #include "dialogs/uAbout.h"
 #include "dialogs/uGetInt.h"
@@ -236,9 +237,11 @@ bool CommonInit(bool Light) {
   return true;
 }
 
-// The steps of the start that the board's first picture does not need: the desktop's state of
-// the four entries (on GNOME two runs of gsettings), the first run's menu entry and options.
+// The steps of the start that the board's first picture does not need: the window icon, the
+// desktop's state of the four entries (on GNOME two runs of gsettings), the first run's menu
+// entry and options.
 static void AfterFirstPaint() {
+  if (auto* form = qobject_cast<TDForm*>(MainForm); form != nullptr && form->IconPending()) form->LoadIcon();
   Places = DesktopPlaces();
   if (!AppDataDirExisted) UpdateShortcut(skStartMenu, saCreate);
   // The desktop's own state, not the file's: an entry deleted by hand shows unchecked.

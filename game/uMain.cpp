@@ -102,6 +102,8 @@ TfMain::TfMain() : TDForm("fMain") {
   // handling sees it.
   qApp->installEventFilter(this);
 
+  // The board's first picture comes first; the frame sets the icon once it is on the screen.
+  FIconLater = true;
   FinishCreate();
   FormCreate();
 }

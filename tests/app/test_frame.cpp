@@ -26,12 +26,13 @@ class Frame : public ProgramWindow {
     for (std::string line; std::getline(lines, line);) windows.push_back(line);
     return windows;
   }
-  // The visible window of the program called Name, once there is one; empty if none came.
-  std::string WindowNamed(const std::string& Name) const {
+  // The visible window of the program called Name other than Besides, once there is one; empty
+  // if none came.
+  std::string WindowNamed(const std::string& Name, const std::string& Besides = {}) const {
     std::string found;
     WaitFor([&] {
       for (const std::string& w : VisibleWindows())
-        if (X("getwindowname " + w) == Name + "\n") return found = w, true;
+        if (w != Besides && X("getwindowname " + w) == Name + "\n") return found = w, true;
       return false;
     }, 20s);
     return found;
@@ -59,9 +60,9 @@ TEST_F(Frame, TheSplashShowsOnTopAndLeavesTheKeyboardToTheBoard) {
     return false;
   })) << Windows();
   EXPECT_NE(X("getwindowgeometry " + splash).find("Position: 144,108"), std::string::npos);
-  const std::string main = WindowNamed("Lettrino");
-  ASSERT_FALSE(main.empty());
-  ASSERT_NE(main, splash);
+  // The splash bears the program's name too, and the board's window may map a moment after it.
+  const std::string main = WindowNamed("Lettrino", splash);
+  ASSERT_FALSE(main.empty()) << Windows();
   RootShot("splash.png");
   // The splash is above the board: its frame's light edge shows where they overlap.
   window_ = splash;
@@ -182,12 +183,22 @@ TEST_F(Frame, ATerminationSignalEndsTheProgramWhateverTheStartShows) {
   }
 }
 
-// What the first picture does not need follows its paint, not the fallback for a form that is
-// never painted: the board and the menu bar cover the form, so the paint is a child's.
+// What the first picture does not need (the window icon among it) follows its paint, not the
+// fallback for a form that is never painted: the board and the menu bar cover the form, so the
+// paint is a child's.
 TEST_F(Frame, TheStepsAfterTheFirstPaintFollowThePaint) {
-  ASSERT_NO_FATAL_FAILURE(Start({"-Log=Debug"}));
+  ASSERT_NO_FATAL_FAILURE(Start({"-Log=Debug"}, [this] {
+    fs::copy_file(fs::path(LETTRINO_SOURCE_DIR) / "content" / "Graphics" / "Lettrino.ico",
+                  root_ / "prog" / "Graphics" / "Lettrino.ico");
+  }));
   ASSERT_TRUE(WaitFor([&] { return Log().find("\tMain form ") != std::string::npos; })) << Log();
   EXPECT_NE(Log().find("\tMain form painted"), std::string::npos) << Log();
+  // The window icon is one of those steps.
+  std::string icon;
+  EXPECT_TRUE(WaitFor([&] {
+    icon = Capture("env DISPLAY=" + display_ + " /usr/bin/xprop -id " + window_ + " _NET_WM_ICON");
+    return icon.find("Icon (16 x 16)") != std::string::npos;
+  })) << icon.substr(0, 200);
   EXPECT_EQ(Stop(), 0);
 }
 

@@ -19,6 +19,15 @@ class TTestForm : public TDForm {
   using TDForm::FinishCreate;
 };
 
+// A form that takes its icon after its first picture.
+class TLateIconForm : public TDForm {
+ public:
+  explicit TLateIconForm(const std::string& Name) : TDForm(Name) {
+    FIconLater = true;
+    FinishCreate();
+  }
+};
+
 }  // namespace
 
 TEST(FormIcon, LookedUpByTheFormsName) {
@@ -137,6 +146,30 @@ TEST(FormIcon, TheProgramsIconHasClearCornersAtEverySize) {
     EXPECT_LE(image.pixelColor(size.width() - 1, size.height() - 1).alpha(), 2) << size.width();
     EXPECT_EQ(image.pixelColor(size.width() / 2, size.height() / 2).alpha(), 255) << size.width();
   }
+  InitPathsFrom(SystemPathsSource());
+  std::filesystem::remove_all(root);
+}
+
+// A form may leave its icon for later; it then has none until LoadIcon, and the same icon after.
+TEST(FormIcon, AFormMayTakeItsIconLater) {
+  TestApp();
+  const std::filesystem::path root = std::filesystem::path(LETTRINO_BINARY_DIR) / "testhome" /
+                                     ("late-icon-" + std::to_string(getpid()));
+  std::filesystem::create_directories(root / "Graphics");
+  std::filesystem::copy_file(std::filesystem::path(LETTRINO_SOURCE_DIR) / "content" / "Graphics" / "Lettrino.ico",
+                             root / "Graphics" / (InternalName() + ".ico"));
+  TPathsSource source = SystemPathsSource();
+  source.ModuleFileName = (root / "lettrino").string();
+  InitPathsFrom(source);
+  TLateIconForm late("fMain");
+  EXPECT_TRUE(late.windowIcon().isNull());
+  EXPECT_TRUE(late.IconPending());
+  late.LoadIcon();
+  EXPECT_FALSE(late.IconPending());
+  TTestForm at_once("fMain");
+  EXPECT_FALSE(at_once.IconPending());
+  EXPECT_EQ(late.windowIcon().availableSizes(), at_once.windowIcon().availableSizes());
+  EXPECT_EQ(late.windowIcon().availableSizes().size(), 5);
   InitPathsFrom(SystemPathsSource());
   std::filesystem::remove_all(root);
 }
