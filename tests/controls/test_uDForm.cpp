@@ -126,16 +126,27 @@ TEST(FormIcon, KeepsTheTransparencyOfIconAndPngFiles) {
   std::filesystem::remove_all(root);
 }
 
-TEST(FormIcon, TheProgramsIconHasClearCornersAtEverySize) {
-  TestApp();
-  const std::filesystem::path root = std::filesystem::path(LETTRINO_BINARY_DIR) / "testhome" /
-                                     ("icon-" + std::to_string(getpid()));
-  std::filesystem::create_directories(root / "Graphics");
-  std::filesystem::copy_file(std::filesystem::path(LETTRINO_SOURCE_DIR) / "content" / "Graphics" / "Lettrino.ico",
-                             root / "Graphics" / (InternalName() + ".ico"));
-  TPathsSource source = SystemPathsSource();
-  source.ModuleFileName = (root / "lettrino").string();
-  InitPathsFrom(source);
+// The program's own icon file, in a program folder of the test's own.
+class ProgramIcon : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TestApp();
+    std::filesystem::create_directories(root_ / "Graphics");
+    std::filesystem::copy_file(std::filesystem::path(LETTRINO_SOURCE_DIR) / "content" / "Graphics" / "Lettrino.ico",
+                               root_ / "Graphics" / (InternalName() + ".ico"));
+    TPathsSource source = SystemPathsSource();
+    source.ModuleFileName = (root_ / "lettrino").string();
+    InitPathsFrom(source);
+  }
+  void TearDown() override {
+    InitPathsFrom(SystemPathsSource());
+    std::filesystem::remove_all(root_);
+  }
+  const std::filesystem::path root_ =
+      std::filesystem::path(LETTRINO_BINARY_DIR) / "testhome" / ("icon-" + std::to_string(getpid()));
+};
+
+TEST_F(ProgramIcon, HasClearCornersAtEverySize) {
   TTestForm form("fMain");
   const QList<QSize> sizes = form.windowIcon().availableSizes();
   EXPECT_EQ(sizes.size(), 5);
@@ -146,21 +157,10 @@ TEST(FormIcon, TheProgramsIconHasClearCornersAtEverySize) {
     EXPECT_LE(image.pixelColor(size.width() - 1, size.height() - 1).alpha(), 2) << size.width();
     EXPECT_EQ(image.pixelColor(size.width() / 2, size.height() / 2).alpha(), 255) << size.width();
   }
-  InitPathsFrom(SystemPathsSource());
-  std::filesystem::remove_all(root);
 }
 
 // A form may leave its icon for later; it then has none until LoadIcon, and the same icon after.
-TEST(FormIcon, AFormMayTakeItsIconLater) {
-  TestApp();
-  const std::filesystem::path root = std::filesystem::path(LETTRINO_BINARY_DIR) / "testhome" /
-                                     ("late-icon-" + std::to_string(getpid()));
-  std::filesystem::create_directories(root / "Graphics");
-  std::filesystem::copy_file(std::filesystem::path(LETTRINO_SOURCE_DIR) / "content" / "Graphics" / "Lettrino.ico",
-                             root / "Graphics" / (InternalName() + ".ico"));
-  TPathsSource source = SystemPathsSource();
-  source.ModuleFileName = (root / "lettrino").string();
-  InitPathsFrom(source);
+TEST_F(ProgramIcon, AFormMayTakeItLater) {
   TLateIconForm late("fMain");
   EXPECT_TRUE(late.windowIcon().isNull());
   EXPECT_TRUE(late.IconPending());
@@ -170,8 +170,6 @@ TEST(FormIcon, AFormMayTakeItsIconLater) {
   EXPECT_FALSE(at_once.IconPending());
   EXPECT_EQ(late.windowIcon().availableSizes(), at_once.windowIcon().availableSizes());
   EXPECT_EQ(late.windowIcon().availableSizes().size(), 5);
-  InitPathsFrom(SystemPathsSource());
-  std::filesystem::remove_all(root);
 }
 
 TEST(FormBackground, GradientWithTextureOrThePlainColour) {
