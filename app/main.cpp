@@ -1,6 +1,7 @@
 // Program entry: the modules' start-up (folders, the buttons' sounds and colours, the dialogs),
-// the application (the font configuration read beside its start), the frame's start-up, the main form, the frame's after-main-form steps, the
-// event loop, the frame's shut-down, then the modules' end in reverse.
+// the application (the font configuration read beside its start), the frame's start-up, the
+// main form, the frame's after-main-form steps, the event loop, the frame's shut-down, then the
+// modules' end in reverse.
 #include <QApplication>
 #include <malloc.h>
 
