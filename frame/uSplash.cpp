@@ -97,6 +97,11 @@ void TfSplash::SetAlpha(int Value) {
   setWindowOpacity(Value / 255.0);
 }
 
+void TfSplash::paintEvent(QPaintEvent* Event) {
+  ++FPaints;
+  TDForm::paintEvent(Event);
+}
+
 void TfSplash::StartFade() {
   if (FState == 1) return;
   FState = 1;
@@ -259,7 +264,9 @@ void ShowSplash(const std::string& LogoFile) {
   splash.move(work.left() + (work.width() - picture.Width()) / 2, work.top() + (work.height() - picture.Height()) / 2);
   splash.SetAlpha(StartAlpha);
   splash.show();
-  splash.repaint();
+  // Where showing painted the frame already (no window manager), painting it again would first
+  // wait until the display server has taken the last one.
+  if (splash.FPaints == 0) splash.repaint();
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   FinishSplashPicture(full, ppi);
   picture.CopyFrom(&full);

@@ -39,6 +39,7 @@ class TfSplash : public TDForm {
   QPoint FMouseStart;
   int FState = 0;  // 0 showing, 1 fading
   std::uint32_t FStartTick = 0;
+  int FPaints = 0;
 
   void Timer1Timer();
   void StartFade();
@@ -47,6 +48,7 @@ class TfSplash : public TDForm {
   void SetAlpha(int Value);
 
  protected:
+  void paintEvent(QPaintEvent* Event) override;
   void mouseMoveEvent(QMouseEvent* Event) override;
   void mousePressEvent(QMouseEvent* Event) override;
   void closeEvent(QCloseEvent* Event) override;

@@ -175,6 +175,8 @@ TEST(SplashPicture, TheShownSplashPaintsTheFinishedPicture) {
     picture.ToBitmap(expected);
     ShowSplash(logo);
     ASSERT_TRUE(fSplash);
+    // The first frame, then the texts: each painted once.
+    EXPECT_EQ(fSplash->FPaints, 2);
     const QImage shown = fSplash->grab().toImage().convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(shown.size(), expected.size());
     int differing = 0;
