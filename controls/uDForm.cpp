@@ -154,14 +154,13 @@ TDForm::~TDForm() { FGL.reset(); }
 
 void TDForm::FinishCreate() {
   KeepInWorkArea();
-  if (FIconLater) FIconPending = true;
-  else LoadIcon();
+  if (!FIconLater) LoadIcon();
   if (OnRWOptions) OnRWOptions(this, false);
   if (TranslateFormHook != nullptr) TranslateFormHook(*this);
 }
 
 void TDForm::LoadIcon() {
-  FIconPending = false;
+  FIconLater = false;
   if (parentWidget() != nullptr && !isWindow()) return;
   const std::string icon = IconFileName(FName);
   if (!FileExists(icon)) return;

@@ -79,7 +79,7 @@ class TDForm : public QMainWindow, public TFormPlacement {
   // unless the form asked for the icon later.
   void LoadIcon();
   // The form asked for its icon later and LoadIcon has not run yet.
-  bool IconPending() const { return FIconPending; }
+  bool IconPending() const { return FIconLater; }
 
   // TFormPlacement
   std::string Name() const override { return FName; }
@@ -106,7 +106,8 @@ class TDForm : public QMainWindow, public TFormPlacement {
 
   bool FSizeable = true;
   // Set before FinishCreate by a form whose first picture should not wait for decoding the
-  // icon and handing it to the display server: FinishCreate then leaves it to LoadIcon.
+  // icon and handing it to the display server: FinishCreate then leaves it to LoadIcon, which
+  // clears it.
   bool FIconLater = false;
 
  private:
@@ -125,7 +126,6 @@ class TDForm : public QMainWindow, public TFormPlacement {
   QByteArray FWindowPlacement;
   std::uint64_t FBackgroundBuilds = 0;
   bool FBackStale = false;
-  bool FIconPending = false;
   std::unique_ptr<TGLBackground> FGL;
 };
 
