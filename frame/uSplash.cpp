@@ -78,7 +78,6 @@ TfSplash::TfSplash() : TDForm("fSplash") {
   setAttribute(Qt::WA_ShowWithoutActivating);
   setFocusPolicy(Qt::NoFocus);
   setMouseTracking(true);
-  setCursor(Qt::WaitCursor);
   FSizeable = false;
   Timer1 = new QTimer(this);
   Timer1->setInterval(40);
@@ -246,10 +245,9 @@ void MakeSplashPicture(TDBitmap& Picture, const std::string& LogoFile, int Pixel
   FinishSplashPicture(Picture, PixelsPerInch);
 }
 
-void ShowSplash(const std::string& LogoFile) {
+void ShowSplash(const std::string& LogoFile, bool BusyCursor) {
   if (!fSplash) fSplash = new TfSplash;
   TfSplash& splash = *fSplash;
-  splash.setCursor(Qt::WaitCursor);
   QScreen* screen = QGuiApplication::primaryScreen();
   const QRect work = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
   const int ppi = screen != nullptr ? qRound(screen->logicalDotsPerInch()) : 96;
@@ -268,6 +266,10 @@ void ShowSplash(const std::string& LogoFile) {
   // wait until the display server has taken the last one.
   if (splash.FPaints == 0) splash.repaint();
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  // The busy cursor is read from the cursor theme, several megabytes for an animated one: the
+  // first frame does not wait for it.
+  splash.setCursor(Qt::WaitCursor);
+  if (BusyCursor) QApplication::setOverrideCursor(Qt::WaitCursor);
   FinishSplashPicture(full, ppi);
   picture.CopyFrom(&full);
   splash.repaint();
@@ -276,10 +278,7 @@ void ShowSplash(const std::string& LogoFile) {
   splash.Timer1->start();
 }
 
-void ShowSplashScreen(bool BusyCursor) {
-  if (BusyCursor) QApplication::setOverrideCursor(Qt::WaitCursor);
-  ShowSplash(SplashLogoFile());
-}
+void ShowSplashScreen(bool BusyCursor) { ShowSplash(SplashLogoFile(), BusyCursor); }
 
 void SplashMainFormReady(bool Immediately) {
   if (!fSplash || !fSplash->isVisible()) return;

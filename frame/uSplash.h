@@ -76,6 +76,8 @@ std::string SplashLogoFile();
 void MakeSplashPicture(TDBitmap& Picture, const std::string& LogoFile, int PixelsPerInch, int WorkWidth,
                        int WorkHeight);
 void ShowSplashScreen(bool BusyCursor);
-void ShowSplash(const std::string& LogoFile);
+// Shows the splash with LogoFile's picture; the splash's busy cursor, and with BusyCursor the
+// application's, once its first frame is painted.
+void ShowSplash(const std::string& LogoFile, bool BusyCursor = false);
 // With Immediately the splash closes now; otherwise it fades if it has been shown 2 s.
 void SplashMainFormReady(bool Immediately);

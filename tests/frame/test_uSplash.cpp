@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
@@ -260,6 +261,38 @@ TEST_F(Splash, TheMainFormReadyFadesOnlyAfterTwoSecondsOrAtOnce) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_FALSE(fSplash);
   SplashMainFormReady(true);  // nothing left to close
+}
+
+// The busy cursors come once the first frame is painted: loading an animated cursor from the
+// theme takes longer than the frame. They go when the main form is ready.
+TEST(SplashCursor, IsBusyFromTheFirstFrameUntilTheMainFormIsReady) {
+  FrameApp();
+  struct AtFirstPaint : QObject {
+    bool seen = false, ownCursor = false, overrideCursor = false;
+    bool eventFilter(QObject* Object, QEvent* Event) override {
+      if (!seen && Event->type() == QEvent::Paint && Object == fSplash.data()) {
+        seen = true;
+        ownCursor = fSplash->testAttribute(Qt::WA_SetCursor);
+        overrideCursor = QApplication::overrideCursor() != nullptr;
+      }
+      return false;
+    }
+  } watch;
+  qApp->installEventFilter(&watch);
+  ShowSplash("", true);
+  qApp->removeEventFilter(&watch);
+  ASSERT_TRUE(fSplash);
+  EXPECT_TRUE(watch.seen);
+  EXPECT_FALSE(watch.ownCursor);
+  EXPECT_FALSE(watch.overrideCursor);
+  EXPECT_EQ(fSplash->cursor().shape(), Qt::WaitCursor);
+  ASSERT_NE(QApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+
+  SplashMainFormReady(true);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(fSplash);
 }
 
 // The keyboard stays the board's: the splash takes no focus and passes on any key it gets.
