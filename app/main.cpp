@@ -1,7 +1,7 @@
 // Program entry: the modules' start-up (folders, the buttons' sounds and colours, the dialogs),
-// the application (the font configuration read beside its start), the frame's start-up, the
-// main form, the frame's after-main-form steps, the event loop, the frame's shut-down, then the
-// modules' end in reverse.
+// the application (the font configuration read beside its start unless the splash comes first),
+// the frame's start-up, the main form, the frame's after-main-form steps, the event loop, the
+// frame's shut-down, then the modules' end in reverse.
 #include <QApplication>
 #include <malloc.h>
 
@@ -32,7 +32,10 @@ int main(int argc, char** argv) {
   InitPerformanceCounter();
   // A second start hands its arguments over before anything of the GUI is loaded.
   if (HandOverBeforeStart(argc, argv)) return 1;
-  StartFontConfigLoad();
+  // Read beside the toolkit's start, the font configuration slows that start a little and
+  // saves more, unless the splash comes first: its first frame needs no fonts, so they are
+  // read after it.
+  if (!SplashScreenExpected(MainIniFileName)) StartFontConfigLoad();
 
   // Our menus are drawn by us: a desktop's global menu bar would take them away, and asking for
   // one costs a round trip to the session bus before the window shows.

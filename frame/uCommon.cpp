@@ -194,6 +194,12 @@ bool HandOverBeforeStart(int Argc, char** Argv) {
   return HandOverEarly(std::vector<std::string>(Argv, Argv + Argc), {"Help", "Minimized", "Exit", LogParameter().Name});
 }
 
+bool SplashScreenExpected(const std::string& FileName) {
+  const std::int64_t older = TDIniFile::PeekNum(FileName, "Options", "ViewSplashScreen", 1);
+  const std::string& key = GlobalOptions[goShowSplashScreenWhenApplicationStarts].Name;
+  return (TDIniFile::PeekNum(FileName, "Global Options", key, older) & 1) != 0;
+}
+
 bool CommonInit(bool Light) {
   if (!CheckSingleInstance()) return false;
   InitializeLog();

@@ -51,6 +51,9 @@ void ApplyBackgroundColor();
 // Before the application exists, after InitPaths: true when a running instance took our
 // command line; the program then ends with exit code 1 at once, with nothing built.
 bool HandOverBeforeStart(int Argc, char** Argv);
+// Whether the start will show the splash, as the options file FileName says before anything
+// reads it (the option, with the older layout's key as its default); true without a file.
+bool SplashScreenExpected(const std::string& FileName);
 
 // Before the main form. False: another instance runs and has our command line; the program
 // ends with exit code 1 without showing anything. Light skips everything but the guard, the

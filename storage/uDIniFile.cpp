@@ -55,7 +55,7 @@ TDIniFile::~TDIniFile() {
 
 // --- Loading and saving ------------------------------------------------------------------
 
-void TDIniFile::Parse(std::string_view Text, std::vector<TIniSection>& Sections) const {
+void TDIniFile::Parse(std::string_view Text, std::vector<TIniSection>& Sections) {
   Sections.clear();
   std::size_t pos = 0;
   while (pos < Text.size()) {
@@ -86,6 +86,19 @@ static bool ReadIniText(const std::string& FileName, std::string& Text) {
   if (charset == fcAnsi && bytes.starts_with("\xEF\xBB")) bytes.erase(0, 2);
   Text = DecodeFileText(std::move(bytes), charset);
   return true;
+}
+
+std::int64_t TDIniFile::PeekNum(const std::string& FileName, const std::string& Section, const std::string& Key,
+                                std::int64_t Default) {
+  std::string text;
+  if (!ReadIniText(FileName, text)) return Default;
+  std::vector<TIniSection> sections;
+  Parse(text, sections);
+  // The first section and key of the name, as FindPair takes them.
+  const auto section = std::find_if(sections.begin(), sections.end(), [&](const TIniSection& S) { return S.Name == Section; });
+  if (section == sections.end()) return Default;
+  const auto pair = std::find_if(section->Keys.begin(), section->Keys.end(), [&](const TStringPair& P) { return P.Name == Key; });
+  return pair == section->Keys.end() ? Default : IniInteger(pair->Value);
 }
 
 void TDIniFile::Load(const std::string& FileName) {

@@ -96,6 +96,12 @@ class TDIniFile : public TDFile {
   void DeleteValue(const std::string& Section, const std::string& Key);
   void EmptySection(const std::string& Section);
 
+  // A number of FileName read as ReadNum reads it, without an object of the file and without
+  // reports: for a look before the application exists. Default when the file is missing or
+  // unreadable or lacks the key.
+  static std::int64_t PeekNum(const std::string& FileName, const std::string& Section, const std::string& Key,
+                              std::int64_t Default);
+
   // --- Typed access ---
   int ReadNum(const std::string& Section, const std::string& Key, int Default);
   std::int64_t ReadNum(const std::string& Section, const std::string& Key, std::int64_t Default);
@@ -157,7 +163,7 @@ class TDIniFile : public TDFile {
 
  private:
   void EnsureLoaded();
-  void Parse(std::string_view Text, std::vector<TIniSection>& Sections) const;
+  static void Parse(std::string_view Text, std::vector<TIniSection>& Sections);
   TStringPair* FindPair(const std::string& Section, const std::string& Key);
   void SetValue(const std::string& Section, const std::string& Key, const std::string& Value);
 

@@ -146,11 +146,15 @@ TEST_F(GlobalOptionsFile, TheOlderLayoutsKeysBecomeDefaultsAndGo) {
       {"[Options]\nAutomaticallyCheckForUpdate=0\nViewSplashScreen=1\n", 1, 0},
       // The new section wins over the old keys.
       {"[Options]\nViewSplashScreen=0\n[Global Options]\nShowSplashScreenWhenApplicationStarts=1\n", 1, 1},
+      {"[Global Options]\nShowSplashScreenWhenApplicationStarts=2\n", 0, 1},
       {"", 1, 1},
   };
+  // The look before the start agrees with the reading, before and after the file is saved.
+  EXPECT_TRUE(SplashScreenExpected(File()));
   for (const Case& c : cases) {
     InitGlobalOptions();
     Read(c.text);
+    EXPECT_EQ(SplashScreenExpected(File()), c.splash != 0) << c.text;
     EXPECT_EQ(Num(goShowSplashScreenWhenApplicationStarts) != 0, c.splash != 0) << c.text;
     EXPECT_EQ(Num(goAutomaticallyCheckForUpdate) != 0, c.update != 0) << c.text;
     const std::string text = Saved();
@@ -163,6 +167,7 @@ TEST_F(GlobalOptionsFile, TheOlderLayoutsKeysBecomeDefaultsAndGo) {
     InitGlobalOptions();
     Read(text);
     EXPECT_EQ(Num(goShowSplashScreenWhenApplicationStarts) != 0, c.splash != 0) << text;
+    EXPECT_EQ(SplashScreenExpected(File()), c.splash != 0) << text;
     EXPECT_EQ(Num(goAutomaticallyCheckForUpdate) != 0, c.update != 0) << text;
   }
 }

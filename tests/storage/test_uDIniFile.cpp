@@ -282,6 +282,28 @@ TEST_F(IniTest, FailedSaveKeepsWatchingAndRetriesLater) {
   EXPECT_EQ(ReadRaw(dir / "missing/p.ini"), Bom + "\r\n[S]\r\nk=v\r\n");
 }
 
+// A look before the application exists reads the number an object of the file reads.
+TEST_F(IniTest, PeekNumReadsWhatReadNumReads) {
+  const char* texts[] = {
+      "[S]\r\nk=12\r\n",
+      "[S]\nk=1,024\n[S]\nk=5\n",  // the first section and key of the name count
+      "[T]\nk=3\n[S]\nj=4\nk= -7x\nk=8\n",
+      "[S]\nk=\n",                   // no digits: 0
+      "[S]\nK=3\n",                  // names keep their case: missing
+      "k=3\n[s]\nk=3\n",            // before any section, or another section: missing
+      "\xEF\xBB\xBF[S]\r\nk=9\r\n",
+      "",
+  };
+  for (const char* text : texts) {
+    WriteRaw(dir / "p.ini", text);
+    TDIniFile ini(dir / "p.ini");
+    EXPECT_EQ(TDIniFile::PeekNum(dir / "p.ini", "S", "k", 42), ini.ReadNum("S", "k", std::int64_t(42))) << text;
+  }
+  EXPECT_EQ(TDIniFile::PeekNum(dir / "missing.ini", "S", "k", 42), 42);
+  ASSERT_EQ(mkdir((dir / "d.ini").c_str(), 0700), 0);
+  EXPECT_EQ(TDIniFile::PeekNum(dir / "d.ini", "S", "k", 42), 42);
+}
+
 TEST_F(IniTest, UnreadableFileIsNeverReplaced) {
   // A folder where the file should be: it cannot be read, so it must not be written either.
   ASSERT_EQ(mkdir((dir / "d.ini").c_str(), 0700), 0);
