@@ -195,9 +195,11 @@ bool HandOverBeforeStart(int Argc, char** Argv) {
 }
 
 bool SplashScreenExpected(const std::string& FileName) {
-  const std::int64_t older = TDIniFile::PeekNum(FileName, "Options", "ViewSplashScreen", 1);
   const std::string& key = GlobalOptions[goShowSplashScreenWhenApplicationStarts].Name;
-  return (TDIniFile::PeekNum(FileName, "Global Options", key, older) & 1) != 0;
+  std::optional<std::int64_t> value = TDIniFile::PeekNum(FileName, "Global Options", key);
+  // Only a file without the option is read again, for the older layout's key.
+  if (!value) value = TDIniFile::PeekNum(FileName, "Options", "ViewSplashScreen");
+  return (value.value_or(1) & 1) != 0;
 }
 
 bool CommonInit(bool Light) {

@@ -88,17 +88,18 @@ static bool ReadIniText(const std::string& FileName, std::string& Text) {
   return true;
 }
 
-std::int64_t TDIniFile::PeekNum(const std::string& FileName, const std::string& Section, const std::string& Key,
-                                std::int64_t Default) {
+std::optional<std::int64_t> TDIniFile::PeekNum(const std::string& FileName, const std::string& Section,
+                                               const std::string& Key) {
   std::string text;
-  if (!ReadIniText(FileName, text)) return Default;
+  if (!ReadIniText(FileName, text)) return std::nullopt;
   std::vector<TIniSection> sections;
   Parse(text, sections);
   // The first section and key of the name, as FindPair takes them.
   const auto section = std::find_if(sections.begin(), sections.end(), [&](const TIniSection& S) { return S.Name == Section; });
-  if (section == sections.end()) return Default;
+  if (section == sections.end()) return std::nullopt;
   const auto pair = std::find_if(section->Keys.begin(), section->Keys.end(), [&](const TStringPair& P) { return P.Name == Key; });
-  return pair == section->Keys.end() ? Default : IniInteger(pair->Value);
+  if (pair == section->Keys.end()) return std::nullopt;
+  return IniInteger(pair->Value);
 }
 
 void TDIniFile::Load(const std::string& FileName) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -97,10 +98,10 @@ class TDIniFile : public TDFile {
   void EmptySection(const std::string& Section);
 
   // A number of FileName read as ReadNum reads it, without an object of the file and without
-  // reports: for a look before the application exists. Default when the file is missing or
+  // reports: for a look before the application exists. Nothing when the file is missing or
   // unreadable or lacks the key.
-  static std::int64_t PeekNum(const std::string& FileName, const std::string& Section, const std::string& Key,
-                              std::int64_t Default);
+  static std::optional<std::int64_t> PeekNum(const std::string& FileName, const std::string& Section,
+                                             const std::string& Key);
 
   // --- Typed access ---
   int ReadNum(const std::string& Section, const std::string& Key, int Default);

@@ -297,11 +297,11 @@ TEST_F(IniTest, PeekNumReadsWhatReadNumReads) {
   for (const char* text : texts) {
     WriteRaw(dir / "p.ini", text);
     TDIniFile ini(dir / "p.ini");
-    EXPECT_EQ(TDIniFile::PeekNum(dir / "p.ini", "S", "k", 42), ini.ReadNum("S", "k", std::int64_t(42))) << text;
+    EXPECT_EQ(TDIniFile::PeekNum(dir / "p.ini", "S", "k").value_or(42), ini.ReadNum("S", "k", std::int64_t(42))) << text;
   }
-  EXPECT_EQ(TDIniFile::PeekNum(dir / "missing.ini", "S", "k", 42), 42);
+  EXPECT_EQ(TDIniFile::PeekNum(dir / "missing.ini", "S", "k"), std::nullopt);
   ASSERT_EQ(mkdir((dir / "d.ini").c_str(), 0700), 0);
-  EXPECT_EQ(TDIniFile::PeekNum(dir / "d.ini", "S", "k", 42), 42);
+  EXPECT_EQ(TDIniFile::PeekNum(dir / "d.ini", "S", "k"), std::nullopt);
 }
 
 TEST_F(IniTest, UnreadableFileIsNeverReplaced) {
