@@ -587,13 +587,15 @@ void PrepareMenu(QMenuBar* Menu) {
 namespace {
 // Whether anyone but Qt's own menus and groups listens to the item's "triggered": each menu or
 // bar that shows the item and its action group connect to it themselves. QObject keeps its
-// count of receivers protected.
-struct TActionPeek : QAction {
+// count of receivers protected; a class of our own may name it, and the member pointer it gets is
+// one of QObject, called on the item as it is (the item is no object of ours to cast to).
+struct TActionPeek : QObject {
   static bool HasHandler(const QAction* Item) {
     int own = Item->actionGroup() != nullptr ? 1 : 0;
     for (const QObject* o : Item->associatedObjects())
       if (qobject_cast<const QMenu*>(o) != nullptr || qobject_cast<const QMenuBar*>(o) != nullptr) ++own;
-    return static_cast<const TActionPeek*>(Item)->receivers(SIGNAL(triggered(bool))) > own;
+    constexpr int (QObject::*receivers)(const char*) const = &TActionPeek::receivers;
+    return (Item->*receivers)(SIGNAL(triggered(bool))) > own;
   }
 };
 }  // namespace
