@@ -160,7 +160,8 @@ void CheckForUpdate(bool Interactive) {
   const std::string web = Trimmed(GetWebVersion(base));
   if (web == "?") return;
   const std::string own = VersionInfo::ProductVersion;
-  switch (CompareVersions(web, own)) {
+  // The versions are read by the expression evaluator, whose tree is the main thread's.
+  switch (OnMain<int>([&] { return CompareVersions(web, own); })) {
     case -1:
       OnMain<int>([&] {
         Report(mlWarning, urNewerHere, own, web);
