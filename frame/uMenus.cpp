@@ -22,6 +22,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cmath>
+#include <future>
 #include <memory>
 #include <thread>
 #include <unordered_map>
@@ -726,9 +727,16 @@ template <typename T>
 static T OnMainThread(const std::function<T()>& Work) {
   QCoreApplication* app = QCoreApplication::instance();
   if (app == nullptr || QThread::currentThread() == app->thread()) return Work();
-  T result{};
-  QMetaObject::invokeMethod(app, [&] { result = Work(); }, Qt::BlockingQueuedConnection);
-  return result;
+  // The worker waits on a promise, not in the toolkit's blocking call, whose wait thread checkers
+  // cannot see. A call the main thread never runs (the application ended) answers T{}.
+  auto done = std::make_shared<std::promise<T>>();
+  std::future<T> result = done->get_future();
+  QMetaObject::invokeMethod(app, [done, &Work] { done->set_value(Work()); }, Qt::QueuedConnection);
+  try {
+    return result.get();
+  } catch (const std::future_error&) {
+    return T{};
+  }
 }
 
 static void ShellOpenWork(const std::string& FileName) {

@@ -5,6 +5,8 @@
 #include <QTimer>
 
 #include <atomic>
+#include <future>
+#include <memory>
 #include <thread>
 
 #include "common/uLogger.h"
@@ -79,9 +81,16 @@ template <typename T>
 static T OnMain(const std::function<T()>& Work) {
   QCoreApplication* app = QCoreApplication::instance();
   if (app == nullptr || QThread::currentThread() == app->thread()) return Work();
-  T result{};
-  QMetaObject::invokeMethod(app, [&] { result = Work(); }, Qt::BlockingQueuedConnection);
-  return result;
+  // The worker waits on a promise, not in the toolkit's blocking call, whose wait thread checkers
+  // cannot see. A call the main thread never runs (the application ended) answers T{}.
+  auto done = std::make_shared<std::promise<T>>();
+  std::future<T> result = done->get_future();
+  QMetaObject::invokeMethod(app, [done, &Work] { done->set_value(Work()); }, Qt::QueuedConnection);
+  try {
+    return result.get();
+  } catch (const std::future_error&) {
+    return T{};
+  }
 }
 
 static std::string Trimmed(const std::string& Text) {
