@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -161,18 +162,34 @@ class ProgramWindow : public ::testing::Test {
       kill(xvfb_, SIGTERM);
       waitpid(xvfb_, nullptr, 0);
     }
+    EXPECT_EQ(SanitizerReports(), "");
     fs::remove_all(root_);
   }
 
   std::vector<std::string> Environment() const {
-    return {"DISPLAY=" + display_,
-            "HOME=" + root_.string(),
-            "XDG_CONFIG_HOME=" + (root_ / "config").string(),
-            "XDG_STATE_HOME=" + (root_ / "state").string(),
-            "XDG_RUNTIME_DIR=" + (root_ / "run").string(),
-            "SDL_AUDIODRIVER=disk",
-            "SDL_DISKAUDIOFILE=" + (root_ / "sound.raw").string(),
-            "PATH=/usr/bin:/bin"};
+    std::vector<std::string> env = {"DISPLAY=" + display_,
+                                    "HOME=" + root_.string(),
+                                    "XDG_CONFIG_HOME=" + (root_ / "config").string(),
+                                    "XDG_STATE_HOME=" + (root_ / "state").string(),
+                                    "XDG_RUNTIME_DIR=" + (root_ / "run").string(),
+                                    "SDL_AUDIODRIVER=disk",
+                                    "SDL_DISKAUDIOFILE=" + (root_ / "sound.raw").string(),
+                                    "PATH=/usr/bin:/bin"};
+    // A sanitizer build's program runs with the tests' options, and writes its reports where
+    // TearDown looks for them (its error output is not kept).
+    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"})
+      if (const char* value = std::getenv(name))
+        env.push_back(std::string(name) + "=" + value + ":log_path=" + (root_ / "sanitizer").string());
+    return env;
+  }
+
+  // What a sanitizer build's program reported, one file a process.
+  std::string SanitizerReports() const {
+    std::string reports;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(root_, ec))
+      if (entry.path().filename().string().rfind("sanitizer.", 0) == 0) reports += ReadAll(entry.path());
+    return reports;
   }
 
   std::string X(const std::string& args) const {
