@@ -11,6 +11,7 @@
 #include "dialogs/uMsgDlg.h"
 #include "frame/uCommon.h"
 #include "frame/uMenus.h"
+#include "frame/uMultiIns.h"
 #include "frame/uParams.h"
 #include "game/uMain.h"
 #include "platform/pFontConfig.h"
@@ -27,6 +28,8 @@ int main(int argc, char** argv) {
   mallopt(M_MMAP_THRESHOLD, 256 * 1024);
   // One heap for all threads: a short-lived worker leaves no heap of its own behind.
   mallopt(M_ARENA_MAX, 1);
+  // A start made by "Restart" waits until the program that made it has ended.
+  AwaitRelauncher();
   // Module start-up: folders and file names.
   InitPaths();
   InitPerformanceCounter();

@@ -4,11 +4,15 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMenuBar>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 #include <malloc.h>
 
+#include <memory>
+
 #include "common/uLogger.h"
+#include "common/uMsg.h"
 #include "common/uTranslate.h"
 #include "controls/uControlsTranslation.h"
 #include "controls/uDButton.h"
@@ -16,6 +20,7 @@
 #include "controls/uDLabel.h"
 #include "dialogs/uAbout.h"
 #include "dialogs/uGetInt.h"
+#include "dialogs/uModal.h"
 #include "dialogs/uMsgDlg.h"
 #include "dialogs/ufOptions.h"
 #include "frame/uCommonMenu.h"
@@ -27,6 +32,7 @@
 #include "frame/uWebUpdate.h"
 #include "lang/uDictionary.h"
 #include "lang/uTranslateForm.h"
+#include "platform/pQuitSignals.h"
 #include "platform/pVersionInfo.h"
 #include "sound/uSoundOptions.h"
 #include "sound/uSounds.h"
@@ -165,6 +171,9 @@ bool ShowGlobalOptions() {
 
 static QWidget* MainForm = nullptr;
 static bool Exiting = false;
+// The first run's steps (the menu entry, the global options) are still to do.
+static bool FirstRun = false;
+static constexpr char FirstRunKey[] = "FirstRunPending";
 
 QWidget* CommonMainForm() { return MainForm; }
 bool ExitRequested() { return Exiting; }
@@ -205,7 +214,10 @@ bool SplashScreenExpected(const std::string& FileName) {
 bool CommonInit(bool Light) {
   if (!CheckSingleInstance()) return false;
   InitializeLog();
-  if (const std::string problem = InstanceProblem(); !problem.empty()) MainLogAdd(problem, mlWarning);
+  // Found while the folders were resolved, before anything could show it.
+  ReportPathProblems();
+  if (const std::string problem = InstanceProblem(); !problem.empty())
+    Warning("The program runs without its guard against a second start: %1", {problem});
   {
     const TLogParameter& log = LogParameter();
     RegisterParameter(log.Name, log.Description, [&log](const std::string& Value, int) { log.Handler(Value); });
@@ -217,6 +229,14 @@ bool CommonInit(bool Light) {
   CreateIniFiles();
   UseSoundOptionsFile(MainIni);
   if (Light) return true;
+
+  // A first run is one until its steps are done: a start that ends before (an "Exit" on its
+  // command line, a session ending) leaves the mark, saved at once, for the next start.
+  FirstRun = !AppDataDirExisted || MainIni->ReadNum("Options", FirstRunKey, 0) != 0;
+  if (FirstRun) {
+    MainIni->WriteNum("Options", FirstRunKey, 1);
+    MainIni->Save();
+  }
 
   // The dictionary knows its languages before the stored choice is read; every form from here
   // on is translated.
@@ -245,20 +265,74 @@ bool CommonInit(bool Light) {
   return true;
 }
 
-// The steps of the start that the board's first picture does not need: the window icon, the
-// desktop's state of the four entries (on GNOME two runs of gsettings), the first run's menu
-// entry and options.
-static void AfterFirstPaint() {
-  if (auto* form = qobject_cast<TDForm*>(MainForm); form != nullptr && form->IconPending()) form->LoadIcon();
-  Places = DesktopPlaces();
-  if (!AppDataDirExisted) UpdateShortcut(skStartMenu, saCreate);
+// The desktop's state of the four entries, read on a thread of its own: on GNOME that takes
+// two runs of gsettings, which wait for the session bus (up to five seconds each).
+struct TDesktopState {
+  TDesktopPlaces Places;
+  bool QuickLaunch = false;
+};
+static QThread* DesktopReader = nullptr;
+// Receives the reader's result on the main thread; deleted (with any result still on its way)
+// when the program ends first.
+static QObject* DesktopReceiver = nullptr;
+
+static void ReadDesktopState(std::function<void(const TDesktopState&)> Done) {
+  auto state = std::make_shared<TDesktopState>();
+  QThread* reader = QThread::create([state] {
+    state->Places = DesktopPlaces();
+    state->QuickLaunch = InFavourites(state->Places);
+  });
+  if (DesktopReceiver == nullptr) DesktopReceiver = new QObject;
+  QObject::connect(reader, &QThread::finished, DesktopReceiver, [reader, state, Done = std::move(Done)] {
+    reader->wait();
+    delete reader;
+    if (DesktopReader == reader) DesktopReader = nullptr;
+    Done(*state);
+  });
+  DesktopReader = reader;
+  reader->start();
+}
+
+// Waits for a reader that still runs; its result is dropped.
+static void StopDesktopReader() {
+  delete DesktopReceiver;
+  DesktopReceiver = nullptr;
+  if (DesktopReader != nullptr) {
+    DesktopReader->wait();
+    delete DesktopReader;
+    DesktopReader = nullptr;
+  }
+}
+
+// The end of a program that quits: a question it shows is cancelled, not answered.
+static bool Quitting() { return ApplicationQuitting() || TerminationRequested() || Exiting; }
+
+// With the desktop's state known: the values of the four options from it, and a first run's
+// menu entry and options.
+static void AfterDesktopState(const TDesktopState& State) {
+  Places = State.Places;
+  if (FirstRun) UpdateShortcut(skStartMenu, saCreate);
   // The desktop's own state, not the file's: an entry deleted by hand shows unchecked.
   const auto fromSystem = [](TGlobalOption Option, bool Exists) { GlobalParams[Option].Num = Exists ? -1 : 0; };
   fromSystem(goStartMenuIcon, UpdateShortcut(skStartMenu, saTest));
   fromSystem(goDesktopIcon, UpdateShortcut(skDesktop, saTest));
-  fromSystem(goQuickLaunchIcon, UpdateShortcut(skQuickLaunch, saTest));
+  fromSystem(goQuickLaunchIcon, State.QuickLaunch);
   fromSystem(goRunAfterStartUp, RunAfterStartup(0, ""));
-  if (!AppDataDirExisted) ShowGlobalOptions();
+  if (!FirstRun || MainIni == nullptr) return;
+  ShowGlobalOptions();
+  // Asked and answered: done. A program that ended under the question asks again next time.
+  if (Quitting()) return;
+  FirstRun = false;
+  MainIni->DeleteValue("Options", FirstRunKey);
+  MainIni->Save();
+}
+
+// The steps of the start that the board's first picture does not need: the window icon, the
+// desktop's state of the four entries (read beside the event loop), the first run's menu entry
+// and options.
+static void AfterFirstPaint() {
+  if (auto* form = qobject_cast<TDForm*>(MainForm); form != nullptr && form->IconPending()) form->LoadIcon();
+  ReadDesktopState(AfterDesktopState);
   SplashMainFormReady(false);
   // The start's temporaries (files read, the board's first picture, fonts measured) leave free
   // pages inside the heap; given back now, they are not held for the whole run.
@@ -307,9 +381,9 @@ void CommonAfterMainForm(QWidget* Form) {
   });
   RegisterParameter("Exit", "Exits program", [](const std::string&, int) {
     Exiting = true;
-    // Ends the event loop after the present event; before the loop runs the flag keeps it from
-    // starting.
-    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    // Ends the event loops after the present event, whatever shows (the splash, a dialog);
+    // before the main loop runs the flag keeps it from starting.
+    QTimer::singleShot(0, qApp, &EndEventLoops);
   });
   ExecuteCommandLine(ProcessCommandLine);
   // Lines handed over while we started run now, after our own.
@@ -336,6 +410,7 @@ void CommonAfterMainForm(QWidget* Form) {
 
 void CommonDone() {
   SetInstanceHandler(nullptr);
+  StopDesktopReader();
   if (MainIni != nullptr) MainIni->UnregisterRW(CommonRW);
   SoundsDone();
   UseSoundOptionsFile(nullptr);
@@ -351,12 +426,22 @@ void CommonDone() {
 }
 
 void CommonFinalize() {
+  // A relaunched start waits for this process to end; the guard is free by then.
   DoneSingleInstance();
   ClearParameters();
-  if (RestartRequested) {
-    RestartRequested = false;
-    const std::vector<std::string> args(ProcessArguments.empty() ? ProcessArguments.begin() : ProcessArguments.begin() + 1,
-                                        ProcessArguments.end());
-    Relaunch(ModuleFileName, args);
-  }
+  RestartRequested = false;
+}
+
+bool RestartProgram() {
+  const std::vector<std::string> args(ProcessArguments.empty() ? ProcessArguments.begin() : ProcessArguments.begin() + 1,
+                                      ProcessArguments.end());
+  // Started now, so that a failure is reported while the program still runs and can go on.
+  if (!Relaunch(ModuleFileName, args)) return false;
+  RestartRequested = true;
+  return true;
+}
+
+void CancelRestart() {
+  CancelRelaunch();
+  RestartRequested = false;
 }

@@ -79,3 +79,8 @@ bool ShowGlobalOptions();
 
 // Set by the menu's "Restart": the program starts again once it has ended.
 extern bool RestartRequested;
+// The menu's "Restart": the program is started again now and waits until this one has ended.
+// False when it could not be started: reported, and this one goes on.
+bool RestartProgram();
+// The restart is off again (the program is not ending after all).
+void CancelRestart();

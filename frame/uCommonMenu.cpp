@@ -16,6 +16,7 @@
 #include "frame/uWebUpdate.h"
 #include "platform/pKeys.h"
 #include "platform/pVersionInfo.h"
+#include "storage/uDIniFile.h"
 #include "storage/uFiles.h"
 #include "storage/uLog.h"
 
@@ -32,6 +33,8 @@ static TCommonMenuActions ProgramActions() {
   actions.About = [](QWidget* Owner) { ShowAbout(Owner, false); };
   actions.CheckForUpdate = [](std::function<void()> Done) { StartUpdateCheck(true, std::move(Done)); };
   actions.Open = [](const std::string& FileName) { ShellOpen(FileName); };
+  actions.Restart = [] { return RestartProgram(); };
+  actions.CancelRestart = [] { CancelRestart(); };
   return actions;
 }
 
@@ -105,6 +108,9 @@ void TCommonMenu::Add(QMenuBar* Menu) {
       item->setChecked(mainLog != nullptr && int(mainLog->LoggingLevel) == level);
       connect(item, &QAction::triggered, this, [this, item] { LoggingLevelClick(item); });
     }
+    // The level also changes without the menu (a later start's "-Log=…"): the marks follow it
+    // whenever the menu opens.
+    connect(FLoggingLevelItem, &QMenu::aboutToShow, this, [this] { ShowLoggingLevel(); });
   }
   if (QMenu* help = TopItem(Menu, "Help1")) {
     separate(help);
@@ -122,8 +128,12 @@ void TCommonMenu::Add(QMenuBar* Menu) {
 }
 
 void TCommonMenu::Restart1Click() {
-  RestartRequested = true;
+  // The new start begins now and waits for this one to end; one that cannot start has been
+  // reported, and the program goes on.
+  if (!CommonMenuActions().Restart || !CommonMenuActions().Restart()) return;
   Exit1Click();
+  // The window did not close: the program is not ending, so nothing may start after it.
+  if (FForm != nullptr && FForm->isVisible() && CommonMenuActions().CancelRestart) CommonMenuActions().CancelRestart();
 }
 
 void TCommonMenu::Exit1Click() {
@@ -138,6 +148,9 @@ void TCommonMenu::Sounds1Click() {
 }
 
 void TCommonMenu::ViewIniFile1Click() {
+  // Shown as they are now, not as the last periodic save left them (on a first run: not at all).
+  if (MainIni != nullptr) MainIni->SaveTimerTick();
+  if (LocalIni != nullptr) LocalIni->SaveTimerTick();
   CommonMenuActions().Open(MainIniFileName);
   CommonMenuActions().Open(LocalIniFileName);
 }
@@ -150,6 +163,13 @@ void TCommonMenu::ViewLogFile1Click() {
 }
 
 void TCommonMenu::ViewAllLogFiles1Click() { CommonMenuActions().Open(ExtractFilePath(MainLogFileName)); }
+
+void TCommonMenu::ShowLoggingLevel() {
+  const TLog* log = MainLogFile();
+  if (FLoggingLevelItem == nullptr || log == nullptr) return;
+  for (QAction* item : FLoggingLevelItem->actions())
+    if (item->property("Tag").toInt() == int(log->LoggingLevel)) item->setChecked(true);
+}
 
 void TCommonMenu::LoggingLevelClick(QAction* Item) {
   if (Item == nullptr) return;

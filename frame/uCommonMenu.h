@@ -23,6 +23,9 @@ struct TCommonMenuActions {
   // Runs the interactive update check; Done must be called on the main thread when it ends.
   std::function<void(std::function<void()> Done)> CheckForUpdate;
   std::function<void(const std::string& FileName)> Open;
+  // Starts the program again, to run once this one has ended; false when it cannot (reported).
+  std::function<bool()> Restart;
+  std::function<void()> CancelRestart;
 };
 TCommonMenuActions& CommonMenuActions();
 // The program's own actions again.
@@ -49,6 +52,8 @@ class TCommonMenu : public QObject {
   void ViewLogFile1Click();
   void ViewAllLogFiles1Click();
   void LoggingLevelClick(QAction* Item);
+  // The log's present level checked.
+  void ShowLoggingLevel();
   void WebHomepage1Click();
   void LocalHomepage1Click();
   void Messages1Click();

@@ -78,8 +78,6 @@ static std::string FindGSettings(std::string& Reason) {
   return program;
 }
 
-static std::string QuickLaunchReason;
-
 TDesktopPlaces DesktopPlaces() {
   TDesktopPlaces places;
   std::string home = Env("HOME");
@@ -105,12 +103,12 @@ TDesktopPlaces DesktopPlaces() {
   if (desktop.empty()) desktop = home + "/Desktop";
   while (desktop.size() > 1 && desktop.back() == '/') desktop.pop_back();
   if (desktop != home && DirectoryExists(desktop)) places.Desktop = desktop + "/";
-  places.GSettings = FindGSettings(QuickLaunchReason);
+  places.GSettings = FindGSettings(places.QuickLaunchReason);
   return places;
 }
 
 bool QuickLaunchAvailable(std::string* Reason) {
-  if (Reason != nullptr) *Reason = Places.GSettings.empty() ? QuickLaunchReason : std::string();
+  if (Reason != nullptr) *Reason = Places.GSettings.empty() ? Places.QuickLaunchReason : std::string();
   return !Places.GSettings.empty();
 }
 
@@ -207,11 +205,16 @@ std::string FormatFavourites(const std::vector<std::string>& Ids) {
   return value + "]";
 }
 
-static std::optional<std::vector<std::string>> Favourites() {
+static std::optional<std::vector<std::string>> Favourites(const TDesktopPlaces& In = Places) {
   std::string out;
-  if (Places.GSettings.empty() || !RunProgram(Places.GSettings, {"get", "org.gnome.shell", "favorite-apps"}, &out))
+  if (In.GSettings.empty() || !RunProgram(In.GSettings, {"get", "org.gnome.shell", "favorite-apps"}, &out))
     return std::nullopt;
   return ParseFavourites(out);
+}
+
+bool InFavourites(const TDesktopPlaces& In) {
+  const auto favourites = Favourites(In);
+  return favourites && std::find(favourites->begin(), favourites->end(), DesktopFileId()) != favourites->end();
 }
 
 static bool SetFavourites(const std::vector<std::string>& Ids) {

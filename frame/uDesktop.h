@@ -18,6 +18,7 @@ struct TDesktopPlaces {
   std::string Desktop;       // the user's desktop folder, empty when there is none
   std::string Autostart;     // $XDG_CONFIG_HOME/autostart/ (default ~/.config/autostart/)
   std::string GSettings;     // the gsettings program when GNOME's favourites can be used, else empty
+  std::string QuickLaunchReason;  // why they cannot, for the options dialog
 };
 // From the environment and ~/.config/user-dirs.dirs; Desktop is empty when the folder named
 // there (default ~/Desktop) does not exist or is the home folder itself.
@@ -43,6 +44,10 @@ std::string DesktopExecArgument(const std::string& Argument);
 bool UpdateShortcut(int Kind, int Action);
 // The start after log-in. Action 0 test, 1 write (Arguments empty: "-Minimized"), 2 delete.
 bool RunAfterStartup(int Action, const std::string& Arguments);
+
+// Whether the program's entry is among In's favourites. Runs gsettings, so it may take
+// seconds; it uses nothing but In and may run on any thread, as DesktopPlaces may.
+bool InFavourites(const TDesktopPlaces& In);
 
 // Whether the desktop keeps favourites we can change; otherwise why not, for the options dialog.
 bool QuickLaunchAvailable(std::string* Reason = nullptr);

@@ -12,18 +12,23 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <memory>
 #include <thread>
 
 #include "common/uLogger.h"
+#include "common/uMsg.h"
 #include "frame/uParams.h"
 #include "storage/uFiles.h"
 
@@ -222,6 +227,12 @@ TInstanceCheck ClaimSingleInstanceIn(const std::string& DirName, const std::stri
     g.Problem = std::move(Problem);
     return TInstanceCheck::icAlone;
   };
+  // Another instance holds the guard: whatever keeps it from taking our line, this start must
+  // not run beside it on the same options and log.
+  const auto refused = [&g](std::string Problem) {
+    g.Problem = std::move(Problem);
+    return g.Claim = TInstanceCheck::icRefused;
+  };
 
   // The folder must be ours and closed to others: whoever can write into it could put a socket
   // of theirs where ours belongs and read every command line handed over.
@@ -253,7 +264,7 @@ TInstanceCheck ClaimSingleInstanceIn(const std::string& DirName, const std::stri
     const TEntry entry = Inspect(dirFd, name + ".sock");
     if (entry == TEntry::enForeign) {
       close(lockFd);
-      return alone("Single-instance socket " + dir + name + ".sock is not ours: refused");
+      return refused("Single-instance socket " + dir + name + ".sock is not ours: refused");
     }
     if (entry == TEntry::enOurSocket) {
       const int fd = Connect(address);
@@ -262,12 +273,12 @@ TInstanceCheck ClaimSingleInstanceIn(const std::string& DirName, const std::stri
         close(fd);
         close(lockFd);
         if (sent) return g.Claim = TInstanceCheck::icHandedOver;
-        return alone("The running instance did not take the command line");
+        return refused("The running instance did not take the command line");
       }
     }
     if (std::chrono::steady_clock::now() > deadline) {
       close(lockFd);
-      return alone("The running instance does not answer");
+      return refused("The running instance does not answer");
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
@@ -315,7 +326,17 @@ TInstanceCheck CheckSingleInstanceIn(const std::string& DirName, const std::stri
 }
 
 bool CheckSingleInstance() {
-  return CheckSingleInstanceIn(AppTempDir, ModuleFileName, ProcessCommandLine) != TInstanceCheck::icHandedOver;
+  switch (CheckSingleInstanceIn(InstanceDir, ModuleFileName, ProcessCommandLine)) {
+    case TInstanceCheck::icHandedOver: return false;
+    case TInstanceCheck::icRefused:
+      // The log is the running instance's: this start only says so, on the terminal and on the
+      // screen.
+      std::fprintf(stderr, "%s: %s\n", ModuleFileName.c_str(), Guard().Problem.c_str());
+      Warning("The program is already running but did not take this start's command line (%1). This start ends.",
+              {Guard().Problem});
+      return false;
+    default: return true;
+  }
 }
 
 bool HandOverEarly(const std::vector<std::string>& Arguments, const std::vector<std::string>& OwnParameters) {
@@ -331,7 +352,7 @@ bool HandOverEarly(const std::vector<std::string>& Arguments, const std::vector<
     };
     if (std::none_of(OwnParameters.begin(), OwnParameters.end(), ours)) return false;
   }
-  return ClaimSingleInstanceIn(AppTempDir, ModuleFileName, JoinCommandLine(Arguments)) == TInstanceCheck::icHandedOver;
+  return ClaimSingleInstanceIn(InstanceDir, ModuleFileName, JoinCommandLine(Arguments)) == TInstanceCheck::icHandedOver;
 }
 
 void SetInstanceHandler(std::function<void(const std::string& CommandLine)> Handler) {
@@ -363,21 +384,89 @@ void DoneSingleInstance() {
   g.Pending.clear();
 }
 
+// The relaunched start learns through this variable which descriptor to wait on: the reading
+// end of a pipe whose writing end only we hold, so it sees the end of the pipe when we are gone.
+static constexpr char RelaunchVariable[] = "LETTRINO_RELAUNCH_FD";
+static int RelaunchWriteFd = -1;
+static pid_t RelaunchPid = -1;
+
 bool Relaunch(const std::string& Program, const std::vector<std::string>& Args) {
+  if (RelaunchPid > 0) return true;  // one waits already
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) {
+    ErrorMsg("Restart of %1 failed: %2", {Program, "Error Code " + ErrnoText(errno)});
+    return false;
+  }
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(Program.c_str()));
   for (const std::string& a : Args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
+  std::vector<std::string> env;
+  for (char** e = environ; e != nullptr && *e != nullptr; ++e)
+    if (std::strncmp(*e, RelaunchVariable, sizeof RelaunchVariable - 1) != 0) env.emplace_back(*e);
+  env.push_back(std::string(RelaunchVariable) + "=" + std::to_string(fds[0]));
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  // The reading end stays open across the exec. (Another thread's child may inherit it as
+  // well meanwhile: a reading end holds nothing up.)
+  fcntl(fds[0], F_SETFD, 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
   // A session of its own: the new instance outlives us and our terminal's signals.
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
   pid_t pid = -1;
-  const int err = posix_spawn(&pid, Program.c_str(), nullptr, &attributes, argv.data(), environ);
+  const int err = posix_spawn(&pid, Program.c_str(), &actions, &attributes, argv.data(), envp.data());
   posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[0]);
   if (err != 0) {
-    MainLogAdd("Restart of " + Program + " failed: Error Code " + ErrnoText(err), mlError);
+    close(fds[1]);
+    ErrorMsg("Restart of %1 failed: %2", {Program, "Error Code " + ErrnoText(err)});
     return false;
   }
+  MainLogAdd("Restarting: " + Program + " started as process " + std::to_string(pid) + ", waiting for this one to end",
+             mlInformation);
+  RelaunchWriteFd = fds[1];
+  RelaunchPid = pid;
   return true;
+}
+
+void CancelRelaunch() {
+  if (RelaunchPid <= 0) return;
+  kill(RelaunchPid, SIGKILL);
+  waitpid(RelaunchPid, nullptr, 0);
+  close(RelaunchWriteFd);
+  RelaunchWriteFd = -1;
+  RelaunchPid = -1;
+  MainLogAdd("Restart cancelled", mlInformation);
+}
+
+bool RelaunchPending() { return RelaunchPid > 0; }
+
+void AwaitRelauncher() {
+  const char* value = getenv(RelaunchVariable);
+  if (value == nullptr) return;
+  char* end = nullptr;
+  const long fd = std::strtol(value, &end, 10);
+  unsetenv(RelaunchVariable);
+  if (end == value || *end != 0 || fd < 0 || fd > 1 << 20) return;
+  // Only a pipe is waited on: the number may be stale in a start that inherited the variable.
+  struct stat st;
+  if (fstat(int(fd), &st) != 0 || !S_ISFIFO(st.st_mode)) return;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd p{int(fd), POLLIN, 0};
+    const int n = poll(&p, 1, int(left.count()));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    char buffer[64];
+    const ssize_t got = read(int(fd), buffer, sizeof buffer);
+    if (got <= 0 && !(got < 0 && errno == EINTR)) break;  // the end: the old instance is gone
+  }
+  close(int(fd));
 }

@@ -16,6 +16,7 @@ enum class TInstanceCheck {
   icFirst,      // we hold the lock and listen; later starts hand over to us
   icHandedOver, // another instance runs and has our command line
   icAlone,      // no guard could be set up (reported); we run without one
+  icRefused,    // another instance holds the guard but did not take our line; we must not run
 };
 
 // Sets up the guard in Dir (private to the user) for ProgramFile, or hands CommandLine to the
@@ -23,8 +24,9 @@ enum class TInstanceCheck {
 // seconds at most.
 TInstanceCheck CheckSingleInstanceIn(const std::string& Dir, const std::string& ProgramFile,
                                      const std::string& CommandLine);
-// The same for the running program: AppTempDir, ModuleFileName, ProcessCommandLine. False
-// when another instance runs and has the command line.
+// The same for the running program: InstanceDir, ModuleFileName, ProcessCommandLine. False
+// when another instance runs: it has the command line, or it did not take it, which this start
+// reports (on standard error and in a warning) before it ends.
 bool CheckSingleInstance();
 // The guard's first half, which needs no application: takes the lock and binds the socket, or
 // hands CommandLine over. The check above serves the socket; a second claim returns the first
@@ -46,5 +48,14 @@ std::string InstanceProblem();
 // Closes the socket and frees the lock.
 void DoneSingleInstance();
 
-// Starts Program with Args as a new process of its own and returns once it runs (or failed to).
+// Starts Program with Args as a new process of its own, which waits until this process has
+// ended before it starts up, so that it takes over the guard instead of handing over to us.
+// False when it could not be started: reported (log and message), and nothing waits.
 bool Relaunch(const std::string& Program, const std::vector<std::string>& Args);
+// Whether a relaunched start waits for this process to end.
+bool RelaunchPending();
+// Ends the waiting start again: the program is not ending after all.
+void CancelRelaunch();
+// First thing in a relaunched start: waits (half a minute at most) until the process that
+// started it has ended. Does nothing in any other start.
+void AwaitRelauncher();

@@ -6,6 +6,7 @@
 
 #include "common/uLogger.h"
 #include "common/uMsg.h"
+#include "common/uStrings.h"
 #include "storage/uFiles.h"
 
 static std::string Upper(std::string Text) {
@@ -19,13 +20,25 @@ static void Unquote(std::string& Text) {
   if (!Text.empty() && Text.back() == '"') Text.pop_back();
 }
 
-void ExecuteParameter(const std::vector<TParameter>& Table, const std::string& Token) {
+namespace {
+
+// An argument matched against the table: the parameter that takes it and its value, or the
+// argument as reported when none does.
+struct TMatch {
+  int Index = -1;  // -1: no parameter takes it; -2: nothing to execute
+  std::string Value;
+};
+
+TMatch Match(const std::vector<TParameter>& Table, const std::string& Token) {
   std::string argument = Token;
+  const bool quoted = argument.size() >= 2 && argument.front() == '"' && argument.back() == '"';
   Unquote(argument);
-  if (argument.empty()) return;
+  // A quoted argument writes a double quote of its own twice.
+  if (quoted) argument = ReplaceAll(argument, "\"\"", "\"");
+  if (argument.empty()) return {-2, {}};
   if (argument[0] == '-' || argument[0] == '/') {
     argument.erase(0, 1);
-    if (argument.empty()) return;
+    if (argument.empty()) return {-2, {}};
   }
   const std::string upper = Upper(argument);
   for (std::size_t i = 0; i < Table.size(); ++i) {
@@ -34,16 +47,56 @@ void ExecuteParameter(const std::vector<TParameter>& Table, const std::string& T
     std::string value = argument.substr(name.size());
     if (!value.empty() && value[0] == '=') value.erase(0, 1);
     Unquote(value);
-    try {
-      if (Table[i].Handler) Table[i].Handler(value, int(i));
-    } catch (const std::exception& E) {
-      LogException(E);
-    } catch (...) {
-      LogException("Unknown exception");
-    }
+    return {int(i), value};
+  }
+  return {-1, argument};
+}
+
+void Run(const std::vector<TParameter>& Table, const TMatch& M) {
+  if (M.Index < 0 || !Table[std::size_t(M.Index)].Handler) return;
+  try {
+    Table[std::size_t(M.Index)].Handler(M.Value, M.Index);
+  } catch (const std::exception& E) {
+    LogException(E);
+  } catch (...) {
+    LogException("Unknown exception");
+  }
+}
+
+// How many unknown arguments one warning names, and how much of each: a line of a megabyte must
+// still give a message that fits on the screen (the log has the whole line).
+constexpr std::size_t NamedAtMost = 20, NameLengthAtMost = 60;
+
+std::string Shortened(const std::string& Name) {
+  if (Name.size() <= NameLengthAtMost) return Name;
+  std::size_t cut = NameLengthAtMost;
+  while (cut > 0 && (static_cast<unsigned char>(Name[cut]) & 0xC0) == 0x80) --cut;  // not inside a character
+  return Name.substr(0, cut) + "\xE2\x80\xA6";
+}
+
+}  // namespace
+
+void ReportIllegalParameters(const std::vector<std::string>& Names) {
+  if (Names.empty()) return;
+  if (Names.size() == 1) {
+    Warning("Illegal %1 command line parameter.", {Shortened(Names[0])});
     return;
   }
-  Warning("Illegal %1 command line parameter.", {argument});
+  // One argument that the message puts in single quotes: the names joined by "', '" come out
+  // each in quotes of its own.
+  std::string list;
+  const std::size_t named = std::min(Names.size(), NamedAtMost);
+  for (std::size_t i = 0; i < named; ++i) list += (i > 0 ? "', '" : "") + Shortened(Names[i]);
+  if (named == Names.size())
+    Warning("Illegal command line parameters: %1.", {list});
+  else
+    Warning("Illegal command line parameters: %1 and %2 more.", {list, std::to_string(Names.size() - named)});
+}
+
+void ExecuteParameter(const std::vector<TParameter>& Table, const std::string& Token) {
+  const TMatch match = Match(Table, Token);
+  if (match.Index == -1) ReportIllegalParameters({match.Value});
+  Run(Table, match);
 }
 
 std::vector<std::string> SplitArguments(const std::string& Line) {
@@ -70,7 +123,16 @@ std::vector<std::string> SplitArguments(const std::string& Line) {
 
 void ExecuteCommandLine(const std::vector<TParameter>& Table, const std::string& Line) {
   MainLogAdd("Reading command line: " + Line, mlInformation);
-  for (const std::string& argument : SplitArguments(Line)) ExecuteParameter(Table, argument);
+  // The unknown arguments are one warning, before the others run (an "Exit" among them would
+  // otherwise end the program under the warning).
+  std::vector<TMatch> matches;
+  std::vector<std::string> unknown;
+  for (const std::string& argument : SplitArguments(Line)) {
+    matches.push_back(Match(Table, argument));
+    if (matches.back().Index == -1) unknown.push_back(matches.back().Value);
+  }
+  ReportIllegalParameters(unknown);
+  for (const TMatch& match : matches) Run(Table, match);
 }
 
 // --- The program's own table --------------------------------------------------------------

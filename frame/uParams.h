@@ -14,11 +14,16 @@ struct TParameter {
 
 // Splits Line at blanks outside double quotes and executes every token after the first (the
 // program) that has two characters or more; "Reading command line: " + Line goes to the log.
+// The arguments no parameter takes are one warning, given before the others run.
 void ExecuteCommandLine(const std::vector<TParameter>& Table, const std::string& Line);
-// One argument: quotes and a leading "-" or "/" removed, the first parameter whose name is a
-// prefix of it (any letter case) gets the rest less one "=" and its quotes. Unknown arguments
-// are reported as illegal; a handler's exception is logged.
+// One argument: quotes and a leading "-" or "/" removed (in a quoted one, a doubled double
+// quote is one), the first parameter whose name is a prefix of it (any letter case) gets the
+// rest less one "=" and its quotes. An unknown argument is reported as illegal; a handler's
+// exception is logged.
 void ExecuteParameter(const std::vector<TParameter>& Table, const std::string& Token);
+// One warning naming the unknown arguments (the first twenty, each cut to sixty bytes; the log
+// holds the whole command line); nothing for none.
+void ReportIllegalParameters(const std::vector<std::string>& Names);
 // The tokens ExecuteCommandLine would pass on, in order.
 std::vector<std::string> SplitArguments(const std::string& Line);
 

@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -42,7 +43,15 @@ static void RWNum64(TDIniFile& Ini, const char* Key, std::uint64_t& Value, bool 
   Value = v < 0 ? 0 : std::uint64_t(v);
 }
 
+// Whether this run has been counted: only the first reading of the file does. A later one
+// (the file reloaded after a change made outside) would count the run again and take the time
+// saved so far as the time before it, so it leaves the figures of memory alone.
+static bool RunCounted = false;
+
+void ForgetRunStatistics() { RunCounted = false; }
+
 void RWStatistics(TDIniFile& Ini, bool Save) {
+  if (!Save && RunCounted) return;
   if (Save) {
     RunTime = StartRunTime + RunMilliseconds();
     StatisticsVersion = VersionInfo::ProductVersion;
@@ -59,6 +68,7 @@ void RWStatistics(TDIniFile& Ini, bool Save) {
   if (!Save) {
     ++RunCount;
     StartRunTime = RunTime;
+    RunCounted = true;
   }
 }
 
@@ -76,6 +86,8 @@ TfSplash::TfSplash() : TDForm("fSplash") {
   setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                  Qt::WindowDoesNotAcceptFocus);
   setAttribute(Qt::WA_ShowWithoutActivating);
+  // The splash never keeps the program alive: closing the board ends it, splash or not.
+  setAttribute(Qt::WA_QuitOnClose, false);
   setFocusPolicy(Qt::NoFocus);
   setMouseTracking(true);
   FSizeable = false;
@@ -132,9 +144,10 @@ void TfSplash::mouseMoveEvent(QMouseEvent* Event) {
 
 void TfSplash::mousePressEvent(QMouseEvent*) { StartFade(); }
 
-// Every close request becomes a fade; the timer closes the splash when it has faded.
+// A close request of the user's (the window manager's) becomes a fade; the timer closes the
+// splash when it has faded. One of the program's own (the application quitting) always wins.
 void TfSplash::closeEvent(QCloseEvent* Event) {
-  if (FState != 1) {
+  if (FState != 1 && Event->spontaneous()) {
     Event->ignore();
     StartFade();
     return;
@@ -204,6 +217,18 @@ static void MakeSplashBase(TDBitmap& Picture, const std::string& LogoFile, int P
   }
 }
 
+TSplashFooter SplashFooter(int Width, int Height, int LineHeight, int DateWidth, int LegalWidth, int Gap) {
+  TSplashFooter footer;
+  footer.DateX = 9;
+  footer.LegalY = footer.DateY = Height - LineHeight - 9;
+  // Right-aligned 10 pixels from the border; never further left than the date's margin.
+  footer.LegalX = std::max(9, Width - 10 - LegalWidth);
+  // Side by side only with a gap between; else the date goes a line higher. (A shadow line
+  // lies one pixel below and right of its text.)
+  if (footer.DateX + DateWidth + Gap > footer.LegalX) footer.DateY -= LineHeight + 2;
+  return footer;
+}
+
 static void DrawSplashFrame(TDBitmap& Picture) { Picture.BorderAll(clWhite, clBlack, 8, ef07); }
 
 // The texts and the frame on the base.
@@ -230,10 +255,13 @@ static void FinishSplashPicture(TDBitmap& Picture, int PixelsPerInch) {
   canvas.Font.Name = "Tahoma";
   canvas.Font.Style = fsBold;
   canvas.Font.SetSize(10);
-  const int y = h - canvas.TextHeight("W") - 9;
-  ShadowText(canvas, 9, y, clNone, clWhite, ReleaseText());
-  const std::string legal = std::string(VersionInfo::LegalCopyright) + " " + VersionInfo::CompanyName;
-  ShadowText(canvas, w - 10 - canvas.TextWidth(legal), y, clNone, clWhite, legal);
+  const std::string release = ReleaseText();
+  std::string legal = std::string(VersionInfo::LegalCopyright) + " " + VersionInfo::CompanyName;
+  while (!legal.empty() && legal.back() == ' ') legal.pop_back();
+  const TSplashFooter footer = SplashFooter(w, h, canvas.TextHeight("W"), canvas.TextWidth(release),
+                                            canvas.TextWidth(legal), Scale(16, PixelsPerInch));
+  ShadowText(canvas, footer.DateX, footer.DateY, clNone, clWhite, release);
+  ShadowText(canvas, footer.LegalX, footer.LegalY, clNone, clWhite, legal);
 
   Picture.Bmp(0, 0, &layer, ef12);
   DrawSplashFrame(Picture);

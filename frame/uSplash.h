@@ -20,9 +20,11 @@ extern std::uint64_t StartRunTime;  // RunTime as read at start
 extern std::string StatisticsVersion;
 // Milliseconds since the program started.
 std::uint64_t RunMilliseconds();
-// Reads or writes the section "Statistics"; reading counts this run and takes over the stored
-// file counters, so they add up over runs.
+// Reads or writes the section "Statistics"; the first reading counts this run and takes over
+// the stored file counters, so they add up over runs; later readings (a reload) change nothing.
 void RWStatistics(TDIniFile& Ini, bool Save);
+// As at the program's start: the next reading counts a run again.
+void ForgetRunStatistics();
 
 // --- Splash screen ---------------------------------------------------------------------
 
@@ -75,6 +77,13 @@ std::string SplashLogoFile();
 // name and version, release and copyright, and a bevelled frame.
 void MakeSplashPicture(TDBitmap& Picture, const std::string& LogoFile, int PixelsPerInch, int WorkWidth,
                        int WorkHeight);
+// Where the release date (lower left) and the copyright (lower right) stand on a picture of
+// Width x Height, their lines LineHeight high and their texts DateWidth and LegalWidth wide:
+// on one line when they fit with Gap between them, else the date a line above.
+struct TSplashFooter {
+  int DateX = 0, DateY = 0, LegalX = 0, LegalY = 0;
+};
+TSplashFooter SplashFooter(int Width, int Height, int LineHeight, int DateWidth, int LegalWidth, int Gap);
 void ShowSplashScreen(bool BusyCursor);
 // Shows the splash with LogoFile's picture; the splash's busy cursor, and with BusyCursor the
 // application's, once its first frame is painted.

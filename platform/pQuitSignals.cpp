@@ -37,11 +37,16 @@ void QuitOnTerminationSignals() {
     char buffer[16];
     while (read(SignalPipe[0], buffer, sizeof buffer) > 0) {
     }
-    // Inside the main loop this closes the windows as the user would; then every loop that runs
-    // ends, and one started before the main loop returns at once.
-    QCoreApplication::quit();
-    QCoreApplication::exit(0);
+    EndEventLoops();
   });
+}
+
+void EndEventLoops() {
+  // Inside the main loop this closes the windows as the user would; then every loop that runs
+  // ends, even where a window refused to close, and one started before the main loop returns
+  // at once.
+  QCoreApplication::quit();
+  QCoreApplication::exit(0);
 }
 
 bool TerminationRequested() { return Requested != 0; }

@@ -8,6 +8,9 @@ void CatchTerminationSignals();
 // Needs a QCoreApplication; call once after creating it. A caught signal ends every running
 // event loop, nested ones (a modal dialog) included.
 void QuitOnTerminationSignals();
+// What a caught signal does, for any request to end the program: the windows are asked to
+// close, and every running event loop ends whatever they answer.
+void EndEventLoops();
 // A signal was caught.
 bool TerminationRequested();
 // The application's main loop, unless a signal came first: one handled before the loop runs (a

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <new>
 #include <stdexcept>
 
@@ -31,6 +32,7 @@ std::string GraphDir;
 std::string DataDir;
 std::string TempDir;
 std::string AppTempDir;
+std::string InstanceDir;
 std::string AppDataRootDir;
 std::string AppDataDir;
 std::string LocalAppDataDir;
@@ -137,52 +139,62 @@ bool UsableTempBase(const std::string& base, bool OwnedOnly, int& err) {
   return true;
 }
 
+// Reports of InitPaths, which runs before the log and the message dialog exist; given once
+// they do (ReportPathProblems).
+std::vector<std::function<void()>> DeferredReports;
+
+// Our private folder Dir: made with mode 0700, or an existing one of ours closed to others. 0,
+// an errno value, or -1 when something that is not our folder (a link, another user's folder,
+// a file) holds the name.
+int MakePrivateDir(const std::string& Dir) {
+  if (mkdir(Dir.c_str(), 0700) == 0) return 0;
+  if (errno != EEXIST) return errno;
+  struct stat st;
+  if (lstat(Dir.c_str(), &st) != 0) return errno;
+  if (!S_ISDIR(st.st_mode) || st.st_uid != geteuid()) return -1;
+  if ((st.st_mode & 077) != 0 && chmod(Dir.c_str(), 0700) != 0) return errno;
+  return 0;
+}
+
 // Creates the private temporary folder in base, or refuses one that exists and is not ours (a
 // symbolic link, another user's folder): a shared predictable folder would let someone else
-// replace the files we rewrite. A refused name is replaced by a fresh unique folder.
-bool PrepareAppTempDirIn(const std::string& base, const std::string& internal, std::string& dir, int& err) {
-  const std::string uid = std::to_string(geteuid());
-  dir = base + "_" + internal + "-" + uid;
-  if (mkdir(dir.c_str(), 0700) == 0) {
-    dir += "/";
-    return true;
+// replace the files we rewrite. Taken names are collected for one warning.
+bool PrepareAppTempDirIn(const std::string& base, const std::string& internal, std::string& dir, int& err,
+                         std::string& taken) {
+  dir = base + "_" + internal + "-" + std::to_string(geteuid());
+  err = MakePrivateDir(dir);
+  if (err == -1) {
+    if (taken.empty()) taken = dir + "/";
+    err = EEXIST;
   }
-  err = errno;
-  if (err != EEXIST) return false;
-  struct stat st;
-  if (lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid()) {
-    if ((st.st_mode & 077) != 0 && chmod(dir.c_str(), 0700) != 0) {
-      err = errno;
-      return false;
-    }
-    dir += "/";
-    return true;
-  }
-  std::string pattern = dir + "-XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  if (mkdtemp(name.data()) == nullptr) {
-    err = errno;
-    return false;
-  }
-  const std::string fresh = std::string(name.data()) + "/";
-  Warning("Temporary folder %1 is not private to this user; %2 is used instead.", {dir, fresh});
-  dir = fresh;
+  if (err != 0) return false;
+  dir += "/";
   return true;
 }
 
-// The first of the candidate folders (the runtime folder, $TMPDIR, /tmp) that can hold a
-// private folder of ours; a runtime folder that is missing, not writable or not ours would
-// otherwise make every rewrite, and so every options save, fail.
-std::string PrepareAppTempDir(const std::vector<std::pair<std::string, bool>>& bases, const std::string& internal) {
-  std::string first;
+// The first of the candidate folders (the runtime folder, $TMPDIR, /tmp, the user's cache
+// folder) that can hold a private folder of ours; a runtime folder that is missing, not
+// writable or not ours would otherwise make every rewrite, and so every options save, fail. A
+// name taken by someone else moves us on to the next candidate (the same one at every start,
+// never a fresh folder each time). Base: the candidate used, when one was.
+std::string PrepareAppTempDir(const std::vector<std::pair<std::string, bool>>& bases, const std::string& internal,
+                              std::string* Base = nullptr) {
+  std::string first, taken;
   int firstErr = 0;
   for (const auto& [base, ownedOnly] : bases) {
     if (base.empty()) continue;
     std::string dir;
     int err = 0;
-    if (UsableTempBase(base, ownedOnly, err) && PrepareAppTempDirIn(base, internal, dir, err)) {
-      if (!first.empty()) MainLogAdd("Temporary folder " + first + " cannot be used; " + dir + " is used instead", mlInformation);
+    if (UsableTempBase(base, ownedOnly, err) && PrepareAppTempDirIn(base, internal, dir, err, taken)) {
+      if (!taken.empty())
+        DeferredReports.push_back([taken, dir] {
+          Warning("Temporary folder %1 is not private to this user; %2 is used instead.", {taken, dir});
+        });
+      else if (!first.empty())
+        DeferredReports.push_back([first, dir] {
+          MainLogAdd("Temporary folder " + first + " cannot be used; " + dir + " is used instead", mlInformation);
+        });
+      if (Base != nullptr) *Base = base;
       return dir;
     }
     if (first.empty()) {
@@ -190,8 +202,17 @@ std::string PrepareAppTempDir(const std::vector<std::pair<std::string, bool>>& b
       firstErr = err;
     }
   }
-  IOError(first, static_cast<std::uint32_t>(firstErr));
+  DeferredReports.push_back([first, firstErr] { IOError(first, static_cast<std::uint32_t>(firstErr)); });
   return first;
+}
+
+// The host's name as part of a file name.
+std::string HostPart() {
+  char name[256] = {};
+  if (gethostname(name, sizeof name - 1) != 0 || name[0] == 0) return "localhost";
+  std::string host = name;
+  std::replace(host.begin(), host.end(), '/', '_');
+  return host;
 }
 
 constexpr std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
@@ -288,8 +309,15 @@ std::string JoinCommandLine(const std::vector<std::string>& Args) {
   std::string line;
   for (std::size_t i = 0; i < Args.size(); ++i) {
     if (i > 0) line += ' ';
-    if (Args[i].find(' ') != std::string::npos) line += "\"" + Args[i] + "\"";
-    else line += Args[i];
+    // A double quote of the argument's own is written twice inside the quotes: the line's
+    // scanner toggles at each quote, so the pair leaves it quoted and the token whole.
+    if (Args[i].find_first_of(" \"") != std::string::npos) {
+      line += '"';
+      for (const char c : Args[i]) line += c == '"' ? std::string("\"\"") : std::string(1, c);
+      line += '"';
+    } else {
+      line += Args[i];
+    }
   }
   return line;
 }
@@ -298,12 +326,18 @@ void SplitCommandLine(const std::string& CommandLine, std::string& FileName, std
   FileName.clear();
   Parameters.clear();
   if (!CommandLine.empty() && CommandLine[0] == '"') {
-    std::size_t close = CommandLine.find('"', 1);
-    if (close == std::string::npos) {
-      FileName = CommandLine.substr(1);
-    } else {
-      FileName = CommandLine.substr(1, close - 1);
-      Parameters = CommandLine.substr(close + 1);
+    // Up to the quote that is not doubled; a doubled one is one quote of the name.
+    std::size_t i = 1;
+    for (; i < CommandLine.size(); ++i) {
+      if (CommandLine[i] != '"') {
+        FileName += CommandLine[i];
+      } else if (i + 1 < CommandLine.size() && CommandLine[i + 1] == '"') {
+        FileName += '"';
+        ++i;
+      } else {
+        Parameters = CommandLine.substr(i + 1);
+        break;
+      }
     }
     return;
   }
@@ -406,14 +440,21 @@ void InitPathsFrom(const TPathsSource& Source) {
   const std::vector<TStringPair>& env = Source.Environment;
   EnvironmentPairs = env;
 
+  DeferredReports.clear();
+  const std::string home = HomeDir(env);
   TempDir = AbsoluteDirFrom(env, "TMPDIR");
   if (TempDir.empty()) TempDir = "/tmp/";
-  AppTempDir = PrepareAppTempDir({{AbsoluteDirFrom(env, "XDG_RUNTIME_DIR"), true}, {TempDir, false}, {"/tmp/", false}},
-                                 internal);
+  // Last comes the user's own cache folder, which nobody else can fill.
+  std::string cache = AbsoluteDirFrom(env, "XDG_CACHE_HOME");
+  if (cache.empty() && !home.empty()) cache = home + ".cache/";
+  if (!cache.empty() && !DirectoryExists(cache)) ForceDirs(cache);
+  const std::string runtime = AbsoluteDirFrom(env, "XDG_RUNTIME_DIR");
+  std::string tempBase;
+  AppTempDir = PrepareAppTempDir({{runtime, true}, {TempDir, false}, {"/tmp/", false}, {cache, true}}, internal,
+                                 &tempBase);
 
   std::srand(static_cast<unsigned>(std::time(nullptr)));
 
-  const std::string home = HomeDir(env);
   AppDataRootDir = AbsoluteDirFrom(env, "XDG_CONFIG_HOME");
   if (AppDataRootDir.empty()) AppDataRootDir = home.empty() ? current : home + ".config/";
   AppDataDir = AppDataRootDir + CompanyPart() + internal + "/";
@@ -431,6 +472,22 @@ void InitPathsFrom(const TPathsSource& Source) {
   LocalAppDataDir = state.empty() ? AppDataDir : state + CompanyPart() + internal + "/";
   ForceDirs(LocalAppDataDir);
 
+  // The single-instance guard needs one place per user that nobody else can take, whatever the
+  // temporary folders are: the runtime folder, which is the user's alone, or else a folder in
+  // the user's state folder (one per host, for a home shared between machines).
+  if (!runtime.empty() && tempBase == runtime) {
+    InstanceDir = AppTempDir;
+  } else {
+    InstanceDir = LocalAppDataDir + "Instance-" + HostPart() + "/";
+    if (const int err = MakePrivateDir(InstanceDir.substr(0, InstanceDir.size() - 1)); err != 0) {
+      const std::string dir = InstanceDir;
+      DeferredReports.push_back([dir, err] {
+        if (err == -1) Warning("Folder %1 is not private to this user.", {dir});
+        else IOError(dir, static_cast<std::uint32_t>(err));
+      });
+    }
+  }
+
   const bool marker = FileExists(ExeDir + internal + ".ini");
   if (marker && Source.ExeDirWritable) {  // portable installation
     MainIniFileName = ExeDir + internal + ".ini";
@@ -443,6 +500,12 @@ void InitPathsFrom(const TPathsSource& Source) {
   // A folder that a start left empty (it ended before writing anything, run without a display
   // say) was never a run's: the next start is still the first, with its menu entry and options.
   if (AppDataDirExisted && !FileExists(MainIniFileName) && DirectoryIsEmpty(AppDataDir)) AppDataDirExisted = false;
+}
+
+void ReportPathProblems() {
+  std::vector<std::function<void()>> reports;
+  reports.swap(DeferredReports);
+  for (const auto& report : reports) report();
 }
 
 // --- Paths -----------------------------------------------------------------------------

@@ -21,6 +21,9 @@ extern std::string GraphDir;        // ExeDir + "Graphics/"
 extern std::string DataDir;         // ExeDir + "Data/"
 extern std::string TempDir;         // $TMPDIR or "/tmp/"
 extern std::string AppTempDir;      // private (0700) folder for temporary copies
+// Private (0700) folder of the single-instance lock and socket: AppTempDir in the runtime
+// folder, else LocalAppDataDir + "Instance-" + host name + "/".
+extern std::string InstanceDir;
 extern std::string AppDataRootDir;  // $XDG_CONFIG_HOME or ~/.config/
 extern std::string AppDataDir;      // AppDataRootDir + company + internal name + "/"
 extern std::string LocalAppDataDir; // $XDG_STATE_HOME or ~/.local/state/ + company + internal name + "/"
@@ -47,15 +50,19 @@ TPathsSource SystemPathsSource();
 void InitPaths();
 // Resolves everything from Source, replacing what an earlier call resolved.
 void InitPathsFrom(const TPathsSource& Source);
+// What went wrong while the folders were resolved (a temporary folder someone else holds, a
+// folder that cannot be made), reported now that the log and the dialogs exist; once.
+void ReportPathProblems();
 
 // The version information's internal name, else the program file's name without extension,
 // else "Unknown".
 std::string InternalName();
-// Arguments joined by blanks, each holding a blank written in double quotes.
+// Arguments joined by blanks, each holding a blank or a double quote written in double quotes,
+// with its own double quotes doubled.
 std::string JoinCommandLine(const std::vector<std::string>& Args);
-// The first token (a quoted one may hold blanks; quotes removed) and the rest: after an
-// unquoted token the rest starts behind its ending blank, after a quoted one right behind the
-// closing quote.
+// The first token (a quoted one may hold blanks and doubled quotes; quotes removed) and the
+// rest: after an unquoted token the rest starts behind its ending blank, after a quoted one
+// right behind the closing quote.
 void SplitCommandLine(const std::string& CommandLine, std::string& FileName, std::string& Parameters);
 
 // --- Paths -----------------------------------------------------------------------------

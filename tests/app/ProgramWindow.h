@@ -102,8 +102,9 @@ inline bool IsWhite(std::uint32_t c) { return c == 0xFFFFFF; }
 
 // A fresh folder Root holding a copy of the program in Root/prog (two words, A with its picture
 // and, when Sound is set, its recording) and its options in Root/config: a user of the program
-// before (no first-run greeting) who switched the splash screen off, so nothing covers the board;
-// tests that want either write their own options.
+// before, with the options as shipped (the splash greets every start). Not a first run, whose
+// options dialog would take the keyboard from the board in every test; the tests of a first run
+// remove Root/config.
 inline void MakeProgramFolder(const fs::path& Root, bool Sound) {
   fs::remove_all(Root);
   const fs::path prog = Root / "prog";
@@ -116,8 +117,7 @@ inline void MakeProgramFolder(const fs::path& Root, bool Sound) {
   if (Sound) fs::copy_file(fixtures / "Auto.wav", prog / "Sounds" / "Auto.wav");
   std::ofstream(prog / "Data" / "LetterWords.csv") << "A;Auto\nB;Balón\n";
   fs::create_directories(Root / "config" / "Lettrino");
-  std::ofstream(Root / "config" / "Lettrino" / "Lettrino.ini")
-      << "\r\n[Global Options]\r\nShowSplashScreenWhenApplicationStarts=0\r\n";
+  std::ofstream(Root / "config" / "Lettrino" / "Lettrino.ini") << "\r\n[Statistics]\r\nRunCount=1\r\n";
 }
 
 class ProgramWindow : public ::testing::Test {
@@ -180,6 +180,7 @@ class ProgramWindow : public ::testing::Test {
     for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"})
       if (const char* value = std::getenv(name))
         env.push_back(std::string(name) + "=" + value + ":log_path=" + (root_ / "sanitizer").string());
+    if (editEnvironment_) editEnvironment_(env);
     return env;
   }
 
@@ -191,18 +192,72 @@ class ProgramWindow : public ::testing::Test {
       if (entry.path().filename().string().rfind("sanitizer.", 0) == 0) reports += ReadAll(entry.path());
     return reports;
   }
+  // A test's changes to the environment of every start.
+  std::function<void(std::vector<std::string>&)> editEnvironment_;
 
   std::string X(const std::string& args) const {
     return Capture("env DISPLAY=" + display_ + " /usr/bin/xdotool " + args + " 2>/dev/null");
   }
 
+  // Starts the program and waits for its first window other than the splash: the board, or a
+  // message that comes before it.
   void Start(const std::vector<std::string>& Args = {}, const std::function<void()>& Prepare = {}) {
     StartUntil(Args, [this] {
-      window_ = X("search --onlyvisible --pid " + std::to_string(program_));
-      while (!window_.empty() && (window_.back() == '\n')) window_.pop_back();
-      if (auto nl = window_.rfind('\n'); nl != std::string::npos) window_ = window_.substr(nl + 1);
+      window_.clear();
+      std::istringstream lines(Windows());
+      for (std::string w; std::getline(lines, w);)
+        if (!IsSplash(w)) window_ = w;
       return !window_.empty();
     }, Prepare);
+  }
+
+  // The splash is the one window of the splash-screen type.
+  bool IsSplash(const std::string& Window) const {
+    return Capture("env DISPLAY=" + display_ + " /usr/bin/xprop -id " + Window + " _NET_WM_WINDOW_TYPE 2>/dev/null")
+               .find("_NET_WM_WINDOW_TYPE_SPLASH") != std::string::npos;
+  }
+  // The program's visible splash, or empty.
+  std::string Splash() const {
+    std::istringstream lines(Windows());
+    for (std::string w; std::getline(lines, w);)
+      if (IsSplash(w)) return w;
+    return {};
+  }
+  // Sends the splash away as a user does, with a click on it, and waits until it has faded:
+  // for tests that read the board's pixels or count the windows. (Behind a modal dialog the
+  // click does not reach it; it then fades by itself after two seconds.)
+  void DismissSplash() {
+    std::string splash = Splash();
+    if (splash.empty()) return;
+    X("mousemove --window " + splash + " 20 20 click 1");
+    EXPECT_TRUE(WaitFor([&] { return Splash().empty(); }, 15s)) << "the splash stayed";
+  }
+
+  // A window manager (openbox, as installed by scripts/install-deps) on the test's X server,
+  // once it manages the screen; -1 when there is none. A new X server on a busy machine now
+  // and then refuses a client, which then ends at once: it is started again.
+  pid_t StartWindowManager() {
+    if (!fs::exists("/usr/bin/openbox")) return -1;
+    const std::vector<std::string> env = {"DISPLAY=" + display_, "HOME=" + root_.string(), "PATH=/usr/bin:/bin"};
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      const int quiet = open("/dev/null", O_WRONLY);
+      const pid_t pid = Spawn({"/usr/bin/openbox", "--sm-disable"}, env, quiet);
+      close(quiet);
+      if (pid <= 0) return -1;
+      bool ended = false;
+      if (WaitFor([&] {
+            return Capture("env DISPLAY=" + display_ + " /usr/bin/xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null")
+                           .find("window id") != std::string::npos ||
+                   (ended = waitpid(pid, nullptr, WNOHANG) == pid);
+          }, 10s) &&
+          !ended)
+        return pid;
+      if (!ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+      }
+    }
+    return -1;
   }
 
   // Starts the program with Args and waits until Shown holds (it is asked again and again).

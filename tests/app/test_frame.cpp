@@ -1,5 +1,7 @@
 // The frame around the board with the real program: the splash screen, the run statistics, the
 // first run's menu entry and the desktop's state read back at start.
+#include <sys/stat.h>
+
 #include "platform/pVersionInfo.h"
 #include "tests/app/ProgramWindow.h"
 
@@ -50,7 +52,6 @@ class Frame : public ProgramWindow {
 
 // The splash greets the user above the board; the child's first key still reaches the board.
 TEST_F(Frame, TheSplashShowsOnTopAndLeavesTheKeyboardToTheBoard) {
-  std::ofstream(Options()) << "\r\n[Global Options]\r\nShowSplashScreenWhenApplicationStarts=1\r\n";
   ASSERT_NO_FATAL_FAILURE(Start());
   // The splash is the first window: 512 x 384, centred on the 800 x 600 screen.
   std::string splash;
@@ -81,14 +82,15 @@ TEST_F(Frame, TheSplashShowsOnTopAndLeavesTheKeyboardToTheBoard) {
   EXPECT_EQ(Stop(), 0);
 }
 
+// The folder's options have counted one run before.
 TEST_F(Frame, EveryRunCountsInTheStatistics) {
   EXPECT_EQ(Run({"-Exit"}), 0);
-  EXPECT_EQ(Value("RunCount"), "1");
+  EXPECT_EQ(Value("RunCount"), "2");
   EXPECT_EQ(Value("Version"), "1.0.0");
   EXPECT_EQ(Run({"-Exit"}), 0);
-  EXPECT_EQ(Value("RunCount"), "2");
+  EXPECT_EQ(Value("RunCount"), "3");
   EXPECT_GT(std::stoll(Value("ReadCount")), 0);
-  EXPECT_EQ(Value("ShowSplashScreenWhenApplicationStarts"), "0");
+  EXPECT_NE(Value("ShowSplashScreenWhenApplicationStarts"), "0");
 }
 
 // A first run (no options folder yet) puts the program into the desktop's menu; the entry
@@ -122,7 +124,7 @@ TEST_F(Frame, TheFirstRunCreatesTheMenuEntry) {
 
 // The options of the desktop entries are the desktop's state at start, not what the file says.
 TEST_F(Frame, TheDesktopsStateWinsOverTheFile) {
-  std::ofstream(Options(), std::ios::app) << "StartMenuIcon=1\r\nDesktopIcon=1\r\nRunAfterStartUp=0\r\n";
+  std::ofstream(Options(), std::ios::app) << "\r\n[Global Options]\r\nStartMenuIcon=1\r\nDesktopIcon=1\r\nRunAfterStartUp=0\r\n";
   fs::create_directories(root_ / "Desktop");
   fs::create_directories(root_ / "config" / "autostart");
   std::ofstream(root_ / "config" / "autostart" / MenuEntryName) << "[Desktop Entry]\n";
@@ -212,5 +214,115 @@ TEST_F(Frame, TheStartLoadsNoSoundOrNetworkLibrary) {
   for (const char* library : {"libQt6Network", "lettrino-net", "libSDL2", "libvorbisfile", "libvorbis.", "libogg",
                               "libwayland-client", "lettrino-wayland.so"})
     EXPECT_EQ(maps.find(library), std::string::npos) << library;
+  EXPECT_EQ(Stop(), 0);
+}
+
+// Ending the program always wins over the splash, as it is shown at every start: a later
+// start's -Exit and Alt+F4 on the board (through a window manager) while it shows end the
+// program as a close of the board would: exit code 0, the options saved, the log closed, the
+// guard free for the next start. (A termination signal: above.)
+TEST_F(Frame, EndingTheProgramWinsOverTheSplash) {
+  const pid_t manager = StartWindowManager();
+  ASSERT_GT(manager, 0) << "no window manager (scripts/install-deps installs openbox)";
+  enum TEnd { enExitArgument, enAltF4 };
+  int runs = 1;  // the folder's options count one run before
+  for (const TEnd end : {enExitArgument, enAltF4}) {
+    SCOPED_TRACE(end == enExitArgument ? "-Exit" : "Alt+F4");
+    // The splash shows for 3.5 s from its first frame; a machine too busy to show the board
+    // within that time gets another try.
+    std::string splash;
+    for (int attempt = 0; attempt < 3 && splash.empty(); ++attempt) {
+      ASSERT_NO_FATAL_FAILURE(Start());
+      splash = Splash();
+      if (splash.empty()) {
+        EXPECT_EQ(Stop(), 0);
+        ++runs;
+      }
+    }
+    ASSERT_FALSE(splash.empty()) << "the splash was gone before the board showed";
+    if (end == enAltF4)
+      ASSERT_TRUE(WaitFor([&] { return X("getactivewindow") == window_ + "\n"; })) << "the board is not active";
+    ASSERT_FALSE(Splash().empty()) << "the splash was gone before the program was asked to end";
+    if (end == enExitArgument) {
+      EXPECT_EQ(Run({"-Exit"}), 1);
+    } else {
+      X("key alt+F4");
+    }
+    EXPECT_EQ(WaitForEnd(10s), 0) << "still running";
+    ++runs;
+    const std::string log = Log();
+    const auto count = [&](const std::string& Line) {
+      int n = 0;
+      for (std::size_t at = log.find(Line); at != std::string::npos; at = log.find(Line, at + 1)) ++n;
+      return n;
+    };
+    EXPECT_EQ(count("\tI\tFinished"), count("\tI\tStarted")) << log;
+    EXPECT_EQ(Value("RunCount"), std::to_string(runs));
+  }
+  // Nothing holds the guard: the next start is a start of its own.
+  EXPECT_EQ(Run({"-Exit"}), 0);
+  kill(manager, SIGTERM);
+  waitpid(manager, nullptr, 0);
+}
+
+// A first run that ends before its board is painted (-Exit on its command line) leaves its
+// steps to the next start: the menu entry and the global options come then, and only then.
+TEST_F(Frame, AFirstRunEndedEarlyIsCompletedByTheNextStart) {
+  fs::remove_all(root_ / "config");
+  const fs::path entry = root_ / ".local" / "share" / "applications" / MenuEntryName;
+  EXPECT_EQ(Run({"-Exit"}), 0);
+  EXPECT_FALSE(fs::exists(entry));
+  EXPECT_EQ(Value("RunCount"), "1");
+  EXPECT_EQ(Value("FirstRunPending"), "1");
+
+  ASSERT_NO_FATAL_FAILURE(Start());
+  const std::string options = WindowNamed("Global Options");
+  ASSERT_FALSE(options.empty()) << "no options dialog on the completed first run";
+  EXPECT_TRUE(fs::exists(entry));
+  ASSERT_TRUE(WaitFor([&] { return X("getwindowfocus") == options + "\n"; })) << "the dialog never took the keyboard";
+  X("key --window " + options + " Escape");
+  ASSERT_TRUE(WaitFor([&] { return Windows().find(options) == std::string::npos; })) << "the dialog stayed";
+  EXPECT_EQ(Stop(), 0);
+  EXPECT_EQ(Value("FirstRunPending"), "");
+
+  // Done: the next start is an ordinary one.
+  ASSERT_NO_FATAL_FAILURE(Start());
+  std::this_thread::sleep_for(1500ms);  // past the steps that follow the first paint
+  for (const std::string& w : VisibleWindows()) EXPECT_NE(X("getwindowname " + w), "Global Options\n");
+  EXPECT_EQ(Stop(), 0);
+}
+
+
+// The desktop's state is read beside the event loop: with gsettings hanging (its schemas in a
+// pipe nobody writes, as a slow session bus would hold it), the board takes a key and speaks
+// while gsettings still runs.
+TEST_F(Frame, AHangingGsettingsNeverHoldsTheBoard) {
+  if (!fs::exists("/usr/bin/gsettings")) GTEST_SKIP() << "gsettings is not installed";
+  const fs::path schemas = root_ / "schemas";
+  fs::create_directories(schemas);
+  ASSERT_EQ(mkfifo((schemas / "gschemas.compiled").c_str(), 0600), 0);
+  editEnvironment_ = [&](std::vector<std::string>& Env) {
+    Env.push_back("GSETTINGS_SCHEMA_DIR=" + schemas.string());
+    Env.push_back("DBUS_SESSION_BUS_ADDRESS=unix:path=" + (root_ / "bus").string());
+  };
+  ASSERT_NO_FATAL_FAILURE(Start());
+  // A gsettings started by the program, still running.
+  const auto gsettingsRuns = [&] {
+    for (const auto& e : fs::directory_iterator("/proc")) {
+      const std::string stat = ReadAll(e.path() / "stat");
+      const std::size_t close = stat.rfind(')');
+      if (close == std::string::npos || stat.find("(gsettings)") == std::string::npos) continue;
+      std::istringstream rest(stat.substr(close + 2));
+      std::string state;
+      pid_t parent = 0;
+      rest >> state >> parent;
+      if (parent == program_ && state != "Z") return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(WaitFor(gsettingsRuns)) << "no gsettings started";
+  X("key --window " + window_ + " a");
+  ASSERT_TRUE(WaitFor([&] { return SoundHeard(); })) << "the key was not taken";
+  EXPECT_TRUE(gsettingsRuns()) << "the board waited for gsettings";
   EXPECT_EQ(Stop(), 0);
 }

@@ -4,6 +4,7 @@
 
 TEST_F(ProgramWindow, ShowsThePromptThenThePictureAndPlaysTheWord) {
   ASSERT_NO_FATAL_FAILURE(Start());
+  DismissSplash();  // the board's pixels are read
   TShot shot;
   // The prompt: black caption with a red rim in the left third, white elsewhere.
   ASSERT_TRUE(WaitFor([&] {
@@ -65,6 +66,7 @@ TEST_F(ProgramWindow, SoundsSwitchedOffInTheOptionsStaySilent) {
   fs::create_directories(root_ / "config" / "Lettrino");
   std::ofstream(root_ / "config" / "Lettrino" / "Lettrino.ini", std::ios::app) << "\r\n[Sounds]\r\nEnabled=0\r\n";
   ASSERT_NO_FATAL_FAILURE(Start());
+  DismissSplash();  // the board's pixels are read
   TShot shot;
   X("key --window " + window_ + " a");
   ASSERT_TRUE(WaitFor([&] {
@@ -84,6 +86,7 @@ TEST_F(ProgramWindow, AMissingLetterTableAsksInTheMessageDialog) {
   fs::remove(root_ / "prog" / "Data" / "LetterWords.csv");
   ASSERT_NO_FATAL_FAILURE(Start());  // the first window is the dialog: the main form waits for its letter table
   EXPECT_EQ(X("getwindowname " + window_), "Error\n");
+  DismissSplash();  // the dialog's pixels are read
   TShot shot;
   ASSERT_TRUE(WaitFor([&] {
     shot = Shot();

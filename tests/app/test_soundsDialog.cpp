@@ -145,6 +145,7 @@ TEST_F(SoundsDialogThenProgram, ALetterSwitchedOffInTheDialogIsSilentAfterAResta
 
   // The real program, a new process on the same folders and options.
   ASSERT_NO_FATAL_FAILURE(Start());
+  DismissSplash();  // a change of the board's pixels is the sign of the key
   TShot prompt;
   ASSERT_TRUE(WaitFor([&] {
     prompt = Shot();

@@ -405,6 +405,18 @@ TEST(Content, FormGraphicsAreValid) {
   }
 }
 
+// Every argument is a parameter by the prefix rule: the help page says so in both languages and
+// names each parameter, and nowhere calls an argument a file the program opens.
+TEST(Content, ReadMeSaysWhatTheArgumentsDo) {
+  const std::vector<uint8_t> bytes = ReadAll(ContentDir / "ReadMe" / "index.html");
+  const std::string html(bytes.begin(), bytes.end());
+  for (const char* needle : {"<code>-Help</code>", "<code>-Minimized</code>", "<code>-Exit</code>",
+                             "<code>-ChildMode</code>", "<code>-Log=</code>", "<code>help.txt</code>",
+                             "Every\nargument is a parameter", "Každý argument je parametr"})
+    EXPECT_NE(html.find(needle), std::string::npos) << needle;
+  EXPECT_EQ(html.find("files handed"), std::string::npos);
+}
+
 TEST(Content, ReadMeNamesTheLinuxFolders) {
   const std::vector<uint8_t> bytes = ReadAll(ContentDir / "ReadMe" / "index.html");
   const std::string html(bytes.begin(), bytes.end());

@@ -13,6 +13,7 @@
 #include "graphics/uMath.h"
 #include "storage/uDIniFile.h"
 #include "storage/uFiles.h"
+#include "storage/uRWFile.h"
 #include "tests/frame/FrameApp.h"
 #include "tests/support/fakes.h"
 
@@ -32,6 +33,7 @@ class GlobalOptionsFile : public ::testing::Test {
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     InitGlobalOptions();
+    ForgetRunStatistics();
     saved_ = MainIni;
     MainIni = nullptr;
   }
@@ -172,13 +174,28 @@ TEST_F(GlobalOptionsFile, TheOlderLayoutsKeysBecomeDefaultsAndGo) {
   }
 }
 
-TEST_F(GlobalOptionsFile, EveryReadCountsARun) {
-  Read("[Statistics]\nRunCount=4\n");
+// The start's reading counts the run; a reload after a change made outside (here a save of the
+// file by another program, then the file read again) neither counts it again nor takes the
+// time saved so far as the time before this run.
+TEST_F(GlobalOptionsFile, AReloadLeavesTheRunStatisticsAlone) {
+  // Registered as the start registers it: read now, and again on every reload.
+  std::ofstream(File()) << "[Statistics]\nRunCount=4\nRunTime=1000000\n";
+  MainIni = new TDIniFile(File());
+  const TRWOptions rw = RWFunction<&RWCommon>();
+  MainIni->RegisterRW(rw);
   EXPECT_EQ(RunCount, 5u);
-  const std::string text = Saved();
+  EXPECT_EQ(StartRunTime, 1000000u);
+  std::string text = Saved();
   EXPECT_NE(text.find("RunCount=5\r\n"), std::string::npos) << text;
-  Read(text);
-  EXPECT_EQ(RunCount, 6u);
+  std::ofstream(File(), std::ios::app) << "[Outside]\r\nKey=1\r\n";
+  MainIni->RWData(false);
+  EXPECT_EQ(RunCount, 5u);
+  EXPECT_EQ(StartRunTime, 1000000u);
+  text = Saved();
+  EXPECT_NE(text.find("RunCount=5\r\n"), std::string::npos) << text;
+  EXPECT_LE(MainIni->ReadNum("Statistics", "RunTime", std::int64_t(0)), std::int64_t(1000000 + RunMilliseconds()));
+  EXPECT_NE(text.find("[Outside]"), std::string::npos) << text;
+  MainIni->UnregisterRW(rw);
 }
 
 TEST_F(GlobalOptionsFile, ChangedOptionsTakeEffectAtOnce) {

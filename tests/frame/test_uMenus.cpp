@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QActionGroup>
+#include <QCloseEvent>
 #include <QBackingStore>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -25,6 +26,7 @@
 #include "graphics/uPictureFiles.h"
 #include "graphics/uText.h"
 #include "platform/pKeys.h"
+#include "storage/uDIniFile.h"
 #include "storage/uFiles.h"
 #include "storage/uLog.h"
 #include "tests/frame/FrameApp.h"
@@ -103,6 +105,16 @@ class CommonMenuTest : public ::testing::Test {
       updateDone_ = std::move(Done);
     };
     a.Open = [this](const std::string& Name) { calls_.push_back("Open " + Name); };
+    // The program's restart would start this test program again.
+    a.Restart = [this] {
+      calls_.push_back("Restart");
+      RestartRequested = restarts_;
+      return restarts_;
+    };
+    a.CancelRestart = [this] {
+      calls_.push_back("CancelRestart");
+      RestartRequested = false;
+    };
   }
   void TearDown() override {
     ExeDir = savedExeDir_;
@@ -115,6 +127,7 @@ class CommonMenuTest : public ::testing::Test {
   std::string savedExeDir_, savedWeb_;
   std::vector<std::string> calls_;
   std::function<void()> updateDone_;
+  bool restarts_ = true;
 };
 
 const std::vector<std::string> FileAndOptions = {
@@ -240,6 +253,62 @@ TEST_F(CommonMenuTest, ExitClosesTheFormAndRestartAsksForAnotherStart) {
   }
 }
 
+// A restart that cannot start the program (reported by the restart itself) leaves the program
+// running; one whose window refuses to close is called off again.
+TEST_F(CommonMenuTest, AFailedRestartKeepsTheProgramRunning) {
+  restarts_ = false;
+  MainLikeForm main;
+  AddCommonMenu(main.form.menuBar());
+  main.form.show();
+  Find(*main.form.menuBar(), "Restart1")->trigger();
+  EXPECT_TRUE(main.form.isVisible());
+  EXPECT_FALSE(RestartRequested);
+  EXPECT_EQ(calls_, std::vector<std::string>{"Restart"});
+
+  struct Stubborn : QMainWindow {
+    void closeEvent(QCloseEvent* Event) override { Event->ignore(); }
+  } stubborn;
+  AddTop(*stubborn.menuBar(), "File1", "File");
+  AddCommonMenu(stubborn.menuBar());
+  stubborn.show();
+  restarts_ = true;
+  calls_.clear();
+  Find(*stubborn.menuBar(), "Restart1")->trigger();
+  EXPECT_TRUE(stubborn.isVisible());
+  EXPECT_FALSE(RestartRequested);
+  EXPECT_EQ(calls_, (std::vector<std::string>{"Restart", "CancelRestart"}));
+}
+
+// "View Options Files" shows the files as they are now: both are written first, also when
+// they did not exist yet (a first run's first minute).
+TEST_F(CommonMenuTest, ViewOptionsFilesSavesThemFirst) {
+  TDIniFile* const savedMain = MainIni;
+  TDIniFile* const savedLocal = LocalIni;
+  const std::string main = dir_.str() + "main.ini", local = dir_.str() + "local.ini";
+  MainIni = new TDIniFile(main);
+  LocalIni = new TDIniFile(local);
+  MainIni->WriteString("Options", "Key", "1");
+  MainLikeForm form;
+  AddCommonMenu(form.form.menuBar());
+  CommonMenuActions().Open = [this](const std::string& Name) {
+    calls_.push_back("Open " + Name + (FileExists(Name) ? " (there)" : " (missing)"));
+  };
+  const std::string savedMainName = MainIniFileName, savedLocalName = LocalIniFileName;
+  MainIniFileName = main;
+  LocalIniFileName = local;
+  Find(*form.form.menuBar(), "ViewIniFile1")->trigger();
+  EXPECT_EQ(calls_, (std::vector<std::string>{"Open " + main + " (there)", "Open " + local + " (there)"}));
+  std::ifstream in(main);
+  const std::string text((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_NE(text.find("Key=1"), std::string::npos) << text;
+  MainIniFileName = savedMainName;
+  LocalIniFileName = savedLocalName;
+  delete MainIni;
+  delete LocalIni;
+  MainIni = savedMain;
+  LocalIni = savedLocal;
+}
+
 TEST_F(CommonMenuTest, UpdateCheckItemIsDisabledWhileTheCheckRuns) {
   WebFolder = "https://127.0.0.1/lettrino/";
   MainLikeForm main;
@@ -279,6 +348,29 @@ TEST_F(CommonMenuTest, LoggingLevelsAreOneRadioGroup) {
   const TMenuItemLook look = MenuItemLook(Find(*main.form.menuBar(), "LoggingLevel1")->menu(), error, false);
   EXPECT_TRUE(look.Radio);
   EXPECT_TRUE(look.Checked);
+}
+
+// The level changed without the menu (a later start's "-Log=Warning" handed over): the menu
+// shows it when it opens.
+TEST_F(CommonMenuTest, TheLoggingLevelMenuShowsTheLogsLevel) {
+  const bool hadLog = MainLogFile() != nullptr;
+  if (!hadLog) InitializeLog();
+  ASSERT_NE(MainLogFile(), nullptr);
+  const TMessageLevel saved = MainLogFile()->LoggingLevel;
+  LogParameterHandler("Information");
+  MainLikeForm main;
+  AddCommonMenu(main.form.menuBar());
+  QMenu* levels = Find(*main.form.menuBar(), "LoggingLevel1")->menu();
+  EXPECT_TRUE(Find(*main.form.menuBar(), "Information21")->isChecked());
+  LogParameterHandler("Warning");
+  emit levels->aboutToShow();
+  EXPECT_TRUE(Find(*main.form.menuBar(), "Warning21")->isChecked());
+  EXPECT_FALSE(Find(*main.form.menuBar(), "Information21")->isChecked());
+  MainLogFile()->LoggingLevel = saved;
+  if (!hadLog) {
+    DoneLog();
+    LogClosing = false;  // a log closed for good leaves the flag; later tests log to fakes
+  }
 }
 
 // --- Shortcut texts and picture names --------------------------------------------------------

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -191,18 +192,46 @@ TEST_F(SingleInstance, AnEntryThatIsNotOurSocketIsRefusedAndKept) {
   }
 }
 
-// A start finding the lock taken and someone else's socket never sends its command line there.
+// A start finding the lock taken and someone else's socket never sends its command line there,
+// nor runs beside the instance that holds the lock.
 TEST_F(SingleInstance, ALaterStartRefusesASocketThatIsNotOurs) {
   ASSERT_EQ(CheckSingleInstanceIn(Dir(), "/opt/a/lettrino", "lettrino"), TInstanceCheck::icFirst);
   const std::string path = Socket("/opt/a/lettrino");
   ASSERT_EQ(unlink(path.c_str()), 0);
   std::ofstream(path) << "mine";
-  EXPECT_EQ(Result(StartOther("/opt/a/lettrino", "lettrino -Exit")), TInstanceCheck::icAlone);
+  EXPECT_EQ(Result(StartOther("/opt/a/lettrino", "lettrino -Exit")), TInstanceCheck::icRefused);
   EXPECT_TRUE(received_.empty());
   std::ifstream in(path);
   std::string text;
   in >> text;
   EXPECT_EQ(text, "mine");
+}
+
+// An instance that holds the guard but does not take a line (stopped, hung) never gets a second
+// one beside it: a line longer than the socket holds is refused, and that start must end. A
+// short line waits in the socket for the instance to go on.
+TEST_F(SingleInstance, AStoppedInstanceRefusesALongLineAndKeepsAShortOne) {
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t first = fork();
+  if (first == 0) {
+    const char byte = char(CheckSingleInstanceIn(Dir(), "/opt/a/lettrino", "lettrino"));
+    [[maybe_unused]] ssize_t n = write(ready[1], &byte, 1);
+    pause();
+    _exit(0);
+  }
+  char byte = -1;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  ASSERT_EQ(TInstanceCheck(byte), TInstanceCheck::icFirst);
+  kill(first, SIGSTOP);
+  std::string line = "lettrino";
+  while (line.size() < 900 * 1024) line += " -Log=Information";
+  EXPECT_EQ(Result(StartOther("/opt/a/lettrino", line)), TInstanceCheck::icRefused);
+  EXPECT_EQ(Result(StartOther("/opt/a/lettrino", "lettrino -Exit")), TInstanceCheck::icHandedOver);
+  kill(first, SIGKILL);
+  waitpid(first, nullptr, 0);
+  close(ready[0]);
+  close(ready[1]);
 }
 
 TEST_F(SingleInstance, AFolderOthersCanWriteIsNotUsed) {
@@ -226,24 +255,93 @@ TEST_F(SingleInstance, AVeryLongFolderName) {
   EXPECT_EQ(received_[0], "lettrino -Exit");
 }
 
-TEST_F(SingleInstance, RelaunchStartsTheProgramWithItsArguments) {
+// The relaunched program starts at once (so a failure is known while this one runs) but waits
+// until the process that started it has ended: it sees the end of a pipe only that one held.
+TEST_F(SingleInstance, ARelaunchedStartWaitsForTheOldOneToEnd) {
   const std::string marker = Dir() + "relaunched";
-  EXPECT_TRUE(Relaunch("/usr/bin/touch", {marker}));
+  const std::string script = "cat <&$LETTRINO_RELAUNCH_FD >/dev/null; echo \"$@\" > " + marker;
+  int go[2];
+  ASSERT_EQ(pipe(go), 0);
+  const pid_t old = fork();
+  if (old == 0) {
+    close(go[1]);
+    const bool started = Relaunch("/bin/sh", {"-c", script, "sh", "-Log=Debug", "a b"});
+    char byte;
+    [[maybe_unused]] ssize_t n = read(go[0], &byte, 1);  // the test says when to end
+    _exit(started ? 0 : 1);
+  }
+  close(go[0]);
+  usleep(300000);
+  EXPECT_FALSE(fs::exists(marker)) << "started before the old one ended";
+  close(go[1]);
+  int status = 0;
+  waitpid(old, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   QElapsedTimer timer;
   timer.start();
   while (!fs::exists(marker) && timer.elapsed() < 10000) usleep(10000);
-  EXPECT_TRUE(fs::exists(marker));
+  ASSERT_TRUE(fs::exists(marker));
+  usleep(100000);
+  std::ifstream in(marker);
+  std::string text;
+  std::getline(in, text);
+  EXPECT_EQ(text, "-Log=Debug a b");
+}
+
+// A program that cannot be started is reported in the log and to the user, and nothing waits;
+// a relaunch called off again never starts.
+TEST_F(SingleInstance, AFailedOrCancelledRelaunchStartsNothing) {
   FakeLog log;
+  FakeDialog dialog;
   EXPECT_FALSE(Relaunch(Dir() + "missing", {}));
+  EXPECT_FALSE(RelaunchPending());
   ASSERT_FALSE(log.lines.empty());
-  EXPECT_NE(log.lines[0].first.find("Restart of "), std::string::npos);
+  EXPECT_NE(log.lines[0].first.find("Restart of '" + Dir() + "missing' failed: 'Error Code 2 - "), std::string::npos)
+      << log.lines[0].first;
+  EXPECT_EQ(log.lines[0].second, mlError);
+  ASSERT_EQ(dialog.shown.size(), 1u);
+  EXPECT_EQ(dialog.shown[0].level, mlError);
+
+  const std::string marker = Dir() + "relaunched";
+  ASSERT_TRUE(Relaunch("/bin/sh", {"-c", "cat <&$LETTRINO_RELAUNCH_FD >/dev/null; touch " + marker}));
+  EXPECT_TRUE(RelaunchPending());
+  CancelRelaunch();
+  EXPECT_FALSE(RelaunchPending());
+  usleep(300000);
+  EXPECT_FALSE(fs::exists(marker));
+}
+
+// The relaunched side: it goes on once the writing end of its pipe is closed everywhere, and the
+// variable does not reach the programs it starts.
+TEST(Relaunched, AwaitsTheEndOfThePipe) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const pid_t writer = fork();
+  if (writer == 0) {
+    close(fds[0]);
+    usleep(300000);
+    _exit(0);
+  }
+  close(fds[1]);
+  setenv("LETTRINO_RELAUNCH_FD", std::to_string(fds[0]).c_str(), 1);
+  AwaitRelauncher();
+  EXPECT_EQ(waitpid(writer, nullptr, WNOHANG), writer) << "went on while the old one still ran";
+  EXPECT_EQ(getenv("LETTRINO_RELAUNCH_FD"), nullptr);
+  EXPECT_EQ(fcntl(fds[0], F_GETFD), -1) << "the pipe stays open";
+  // A stale number (no pipe behind it) is neither waited on nor closed.
+  const int other = open("/dev/null", O_RDONLY);
+  setenv("LETTRINO_RELAUNCH_FD", std::to_string(other).c_str(), 1);
+  AwaitRelauncher();
+  EXPECT_EQ(getenv("LETTRINO_RELAUNCH_FD"), nullptr);
+  EXPECT_NE(fcntl(other, F_GETFD), -1);
+  close(other);
 }
 
 // Before the toolkit exists a start hands over only a line whose dash arguments are all ours;
 // one with any other dash argument (the toolkit may own it) is left for the usual check.
 TEST_F(SingleInstance, AnEarlyHandOverOnlyWithOurOwnDashArguments) {
-  const std::string savedDir = AppTempDir, savedModule = ModuleFileName;
-  AppTempDir = Dir();
+  const std::string savedDir = InstanceDir, savedModule = ModuleFileName;
+  InstanceDir = Dir();
   ModuleFileName = "/opt/a/lettrino";
   ASSERT_EQ(CheckSingleInstanceIn(Dir(), ModuleFileName, "lettrino"), TInstanceCheck::icFirst);
   struct TCase {
@@ -275,6 +373,6 @@ TEST_F(SingleInstance, AnEarlyHandOverOnlyWithOurOwnDashArguments) {
     }
   }
   EXPECT_EQ(received_.size(), handed);
-  AppTempDir = savedDir;
+  InstanceDir = savedDir;
   ModuleFileName = savedModule;
 }

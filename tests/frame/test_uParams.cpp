@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "frame/uParams.h"
+#include "storage/uFiles.h"
 #include "tests/support/fakes.h"
 
 namespace {
@@ -103,19 +104,95 @@ TEST(CommandLine, SplittingKeepsQuotesNewlinesAndAnyBytes) {
   EXPECT_EQ(SplitArguments(huge), expected);
 }
 
-// A megabyte of unknown arguments: each one warned about, none fatal.
-TEST(CommandLine, EveryUnknownArgumentIsAWarning) {
+// The unknown arguments of a line are one warning, shown before the known ones run; a
+// megabyte of them still gives one short message.
+TEST(CommandLine, TheUnknownArgumentsOfALineAreOneWarning) {
+  struct Case {
+    std::string line;
+    std::vector<std::string> calls;
+    std::string text;  // the dialog's text with its arguments filled in; empty: no warning
+  } cases[] = {
+      {"lettrino -Help", {"Help:"}, ""},
+      {"lettrino -Foo -Help", {"Help:"}, "Illegal 'Foo' command line parameter."},
+      {"lettrino -Foo \"with blank\" -Minimized /bar",
+       {"Minimized:"},
+       "Illegal command line parameters: 'Foo', 'with blank', 'bar'."},
+      {"lettrino -x" + std::string(100, 'y'),
+       {},
+       "Illegal 'x" + std::string(59, 'y') + "\xE2\x80\xA6' command line parameter."},
+  };
+  for (const Case& c : cases) {
+    FakeLog log;
+    FakeDialog dialog;
+    TCalls calls;
+    // The warning comes first: each handler finds it shown already.
+    std::vector<TParameter> table = calls.Table();
+    for (TParameter& p : table)
+      p.Handler = [&, inner = p.Handler](const std::string& Value, int Index) {
+        EXPECT_EQ(dialog.shown.size(), c.text.empty() ? 0u : 1u) << c.line;
+        inner(Value, Index);
+      };
+    ExecuteCommandLine(table, c.line);
+    EXPECT_EQ(calls.calls, c.calls) << c.line;
+    if (c.text.empty()) {
+      EXPECT_TRUE(dialog.shown.empty()) << c.line;
+      continue;
+    }
+    ASSERT_EQ(dialog.shown.size(), 1u) << c.line;
+    EXPECT_EQ(dialog.shown[0].level, mlWarning);
+    EXPECT_EQ(ReplaceArgs(dialog.shown[0].text, dialog.shown[0].args), c.text);
+    // The log has the same words.
+    bool logged = false;
+    for (const auto& [text, level] : log.lines) logged |= text == c.text && level == mlWarning;
+    EXPECT_TRUE(logged) << c.line;
+  }
+
   FakeLog log;
   FakeDialog dialog;
   TCalls calls;
   std::string line = "lettrino";
-  for (int i = 0; line.size() < (1u << 20); ++i) line += " -Foo" + std::to_string(i) + " \xff\xfe";
+  int count = 0;
+  for (; line.size() < (1u << 20); ++count) line += " -Foo" + std::to_string(count) + " \xff\xfe";
   ExecuteCommandLine(calls.Table(), line);
   EXPECT_TRUE(calls.calls.empty());
-  ASSERT_EQ(dialog.shown.size(), SplitArguments(line).size());
-  EXPECT_EQ(dialog.shown[0].args, TArgs{"Foo0"});
-  EXPECT_EQ(dialog.shown[1].args, TArgs{"\xff\xfe"});
-  for (const auto& shown : dialog.shown) EXPECT_EQ(shown.level, mlWarning);
+  ASSERT_EQ(dialog.shown.size(), 1u);
+  EXPECT_EQ(dialog.shown[0].text, "Illegal command line parameters: %1 and %2 more.");
+  ASSERT_EQ(dialog.shown[0].args.size(), 2u);
+  EXPECT_EQ(dialog.shown[0].args[0].rfind("Foo0', '\xff\xfe', 'Foo1', ", 0), 0u) << dialog.shown[0].args[0];
+  EXPECT_EQ(dialog.shown[0].args[1], std::to_string(2 * count - 20));
+  EXPECT_LT(dialog.shown[0].args[0].size(), 2000u);
+}
+
+// Whatever the program's path and arguments hold, the line made of them is read back to the
+// same: the program's file and each argument as its parameter gets it, nothing illegal.
+TEST(CommandLine, TheJoinedLineReadsBackToTheSameArguments) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"/opt/lettrino/lettrino", "-Log=Debug"},
+      {"/opt/my programs/lettrino", "-Log=Debug", "-Help"},
+      {"/opt/a\"b/lettrino", "-Log=Debug", "-Help"},
+      {"/opt/say \"hi\" there/lettrino", "-Log=Debug"},
+      {"/opt/x\" y/lettrino", "-Log=Fatal Error", "-Log=a\"b", "-Help"},
+      {"\"", "-Minimized"},
+  };
+  for (const auto& args : cases) {
+    const std::string line = JoinCommandLine(args);
+    std::string file, rest;
+    SplitCommandLine(line, file, rest);
+    EXPECT_EQ(file, args[0]) << line;
+    FakeLog log;
+    FakeDialog dialog;
+    TCalls calls;
+    ExecuteCommandLine(calls.Table(), line);
+    std::vector<std::string> expected;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+      const std::string& a = args[i];
+      const std::size_t eq = a.find('=');
+      expected.push_back(a.substr(1, eq == std::string::npos ? std::string::npos : eq - 1) + ":" +
+                         (eq == std::string::npos ? "" : a.substr(eq + 1)));
+    }
+    EXPECT_EQ(calls.calls, expected) << line;
+    EXPECT_TRUE(dialog.shown.empty()) << line;
+  }
 }
 
 TEST(CommandLine, TheProgramsTableAndItsHelpText) {

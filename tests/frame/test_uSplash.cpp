@@ -5,6 +5,8 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <filesystem>
 #include <fstream>
@@ -109,6 +111,64 @@ TEST(SplashPicture, WithoutALogoTheGeneratedPictureCarriesTheTexts) {
   const auto brightness = [&](std::uint32_t p) { return int(p & 0xFF) + int((p >> 8) & 0xFF) + int((p >> 16) & 0xFF); };
   EXPECT_GT(brightness(plain.GetPixel(3, 100)), brightness(plainBack.GetPixel(3, 100)));
   EXPECT_LT(brightness(plain.GetPixel(508, 100)), brightness(plainBack.GetPixel(508, 100)));
+  fs::remove_all(dir);
+}
+
+// The release date and the copyright share the bottom line where both fit with a gap; on a
+// narrow picture the date moves a line up. Either way no text covers another or leaves the
+// picture.
+TEST(SplashPicture, TheFooterTextsNeverOverlap) {
+  struct Case {
+    int width, height, line, date, legal;
+    bool oneLine;
+  } cases[] = {
+      {512, 384, 15, 150, 290, true},
+      {400, 320, 15, 150, 290, false},  // the small logo, doubled twice
+      {256, 192, 15, 150, 290, false},
+      {512, 384, 15, 200, 290, false},  // just too wide for a gap of 16
+      {200, 192, 15, 150, 300, false},  // the copyright alone wider than the picture
+  };
+  for (const Case& c : cases) {
+    const TSplashFooter f = SplashFooter(c.width, c.height, c.line, c.date, c.legal, 16);
+    const std::string what = std::to_string(c.width) + "x" + std::to_string(c.height);
+    EXPECT_EQ(f.DateY == f.LegalY, c.oneLine) << what;
+    EXPECT_EQ(f.DateX, 9) << what;
+    EXPECT_EQ(f.LegalY, c.height - c.line - 9) << what;
+    EXPECT_GE(f.LegalX, 9) << what;
+    if (c.legal <= c.width - 19) EXPECT_EQ(f.LegalX + c.legal, c.width - 10) << what;
+    // The two texts with their shadows (one pixel right and down) never meet.
+    const bool apartSideways = f.DateX + c.date + 1 < f.LegalX;
+    const bool apartUpDown = f.DateY + c.line + 1 < f.LegalY;
+    EXPECT_TRUE(apartSideways || apartUpDown) << what;
+    EXPECT_GE(f.DateY, 8) << what;
+  }
+}
+
+// The 100 x 80 logo shown at 400 x 320: the date's line lies above the copyright's.
+TEST(SplashPicture, ASmallLogosFooterHasTwoLines) {
+  FrameApp();
+  FakeLog log;
+  const fs::path dir = FreshDir("splash-footer");
+  WritePicture(dir / "Logo.ppm", 100, 80);
+  WritePicture(dir / "Plain.ppm", 400, 320);
+  TDBitmap picture, plain;
+  MakeSplashPicture(picture, (dir / "Logo.ppm").string(), 96, 1920, 1080);
+  ASSERT_EQ(picture.Width(), 400);
+  ASSERT_EQ(picture.Height(), 320);
+  ASSERT_TRUE(LoadFromFile(plain, (dir / "Plain.ppm").string()));
+  // The rows where the text changed the picture, in a strip where only the date begins and in
+  // one where only the copyright ends.
+  const auto rows = [&](int X1, int X2) {
+    std::vector<int> found;
+    for (int y = 250; y < 312; ++y)
+      if (Differing(picture, plain, X1, y, X2, y) > 0) found.push_back(y);
+    return found;
+  };
+  const std::vector<int> date = rows(9, 20), legal = rows(370, 389);
+  ASSERT_FALSE(date.empty());
+  ASSERT_FALSE(legal.empty());
+  EXPECT_LT(date.back(), legal.front()) << "the date's rows " << date.front() << "-" << date.back()
+                                        << " meet the copyright's " << legal.front() << "-" << legal.back();
   fs::remove_all(dir);
 }
 
@@ -233,15 +293,44 @@ TEST_F(Splash, TheMouseStartsTheFade) {
   EXPECT_EQ(fSplash->FState, 1);
 }
 
-// A close request (Alt+F4 on a desktop) fades the splash instead of closing it.
+// A close request of the user's (Alt+F4 on a desktop, through the window manager) fades the
+// splash instead of closing it; a second one, while it fades, closes it.
 TEST_F(Splash, ACloseRequestBecomesAFade) {
-  EXPECT_FALSE(fSplash->close());
+  EXPECT_FALSE(QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::SynchronousDelivery>(
+      fSplash->windowHandle()));
   ASSERT_TRUE(fSplash);
   EXPECT_TRUE(fSplash->isVisible());
   EXPECT_EQ(fSplash->FState, 1);
+  EXPECT_TRUE(QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::SynchronousDelivery>(
+      fSplash->windowHandle()));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(fSplash);
+}
+
+// Ending the program always wins over the splash: the program's own close, a quit (a later
+// start's -Exit) and the board's window closing (Alt+F4) all end the event loop while it shows.
+TEST_F(Splash, EndingTheProgramWinsOverTheSplash) {
   EXPECT_TRUE(fSplash->close());
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_FALSE(fSplash);
+
+  enum TEnd { enQuit, enBoardClosed };
+  for (const TEnd end : {enQuit, enBoardClosed}) {
+    SCOPED_TRACE(end == enQuit ? "quit" : "board closed");
+    if (!fSplash) ShowSplash("");
+    ASSERT_TRUE(fSplash);
+    QWidget board;
+    board.show();
+    QTimer::singleShot(0, [&] {
+      if (end == enQuit) QCoreApplication::quit();
+      else board.close();
+    });
+    // A loop the splash keeps alive ends here instead, with another code.
+    QTimer::singleShot(5000, [] { QCoreApplication::exit(7); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(fSplash);
+  }
 }
 
 TEST_F(Splash, TheMainFormReadyFadesOnlyAfterTwoSecondsOrAtOnce) {
@@ -312,6 +401,7 @@ TEST_F(Splash, NeverTakesTheKeyboard) {
 }
 
 TEST(RunStatistics, CountRunsAndAddUpTimeAndFileCounters) {
+  ForgetRunStatistics();
   FakeLog log;
   FakeDialog dialog;
   const fs::path dir = FreshDir("statistics");
@@ -342,6 +432,7 @@ TEST(RunStatistics, CountRunsAndAddUpTimeAndFileCounters) {
   // A section that is missing or broken starts from nothing.
   std::ofstream(file) << "[Statistics]\nRunCount=many\nRunTime=-5\n";
   TDIniFile ini(file);
+  ForgetRunStatistics();
   RWStatistics(ini, false);
   EXPECT_EQ(RunCount, 1u);
   EXPECT_EQ(RunTime, 0u);

@@ -114,6 +114,9 @@ TEST_F(InstallTree, DesktopEntryAndMetainfoNameTheSameProgram) {
   const std::string man = ReadText(Prefix() / "share/man/man6/lettrino.6");
   EXPECT_NE(man.find("Lettrino " + std::string(VersionInfo::FileVersion)), std::string::npos);
   EXPECT_EQ(man.find('@'), std::string::npos) << "a placeholder left in the man page";
+  // Arguments are parameters by the prefix rule, never files the program opens.
+  EXPECT_EQ(man.find("files handed"), std::string::npos);
+  EXPECT_NE(man.find("Every argument is a parameter."), std::string::npos);
 }
 
 TEST_F(InstallTree, DesktopValidatorsAcceptTheFiles) {

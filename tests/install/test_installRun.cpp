@@ -13,11 +13,10 @@ class InstalledRun : public ProgramWindow {
   void SetUp() override {
     root_ = fs::path(LETTRINO_BINARY_DIR) / "testhome" / ("installed-" + std::to_string(getpid()));
     fs::remove_all(root_);
-    // A returning user with the splash screen off, as in the other end-to-end tests, so that
-    // nothing covers the board.
+    // A returning user with the options as shipped, as in the other end-to-end tests (no first
+    // run's options dialog over the board).
     fs::create_directories(root_ / "config" / "Lettrino");
-    std::ofstream(root_ / "config" / "Lettrino" / "Lettrino.ini")
-        << "\r\n[Global Options]\r\nShowSplashScreenWhenApplicationStarts=0\r\n";
+    std::ofstream(root_ / "config" / "Lettrino" / "Lettrino.ini") << "\r\n[Statistics]\r\nRunCount=1\r\n";
     StartX();
   }
 
@@ -30,6 +29,7 @@ class InstalledRun : public ProgramWindow {
 
     Start();
     if (HasFatalFailure()) return;
+    DismissSplash();  // the board's pixels are read
     const TShot prompt = Shot();
     ASSERT_TRUE(prompt.Valid());
     // The picture of the key's word fills the lower middle of the board, white before the key.

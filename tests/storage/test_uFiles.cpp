@@ -53,6 +53,9 @@ TEST(CommandLine, SplitsTheFirstTokenFromTheRest) {
       {"\"my prog\"", "my prog", ""},
       {"\"my prog", "my prog", ""},
       {"", "", ""},
+      // A double quote of the name's own is written twice.
+      {"\"/a \"\"b\"\" c/prog\" -Exit", "/a \"b\" c/prog", " -Exit"},
+      {"\"/a\"\"b/prog\"", "/a\"b/prog", ""},
   };
   for (const Case& c : cases) {
     std::string file, parameters;
@@ -61,6 +64,7 @@ TEST(CommandLine, SplitsTheFirstTokenFromTheRest) {
     EXPECT_EQ(parameters, c.parameters) << c.line;
   }
   EXPECT_EQ(JoinCommandLine({"/x/prog", "a b", "-Log", ""}), "/x/prog \"a b\" -Log ");
+  EXPECT_EQ(JoinCommandLine({"/x\"y/prog", "-Exit"}), "\"/x\"\"y/prog\" -Exit");
 }
 
 TEST_F(PathsTest, ResolvesFoldersFromTheProgramAndXdgDefaults) {
@@ -240,18 +244,66 @@ TEST_F(PathsTest, TemporaryFolderMustBePrivate) {
   EXPECT_EQ(AppTempDir, name + "/");
   EXPECT_EQ(st.st_mode & 0777, 0700u);
 
-  // A link planted under the name is refused: a fresh private folder is used instead.
+  // A link planted under the name is refused: the next candidate ($TMPDIR) serves, the same one
+  // at every start, and no folder is left behind. The warning waits until it can be seen.
   rmdir(name.c_str());
   mkdir((root / "elsewhere").c_str(), 0777);
   ASSERT_EQ(symlink((root / "elsewhere").c_str(), name.c_str()), 0);
-  InitPathsFrom(Source());
-  EXPECT_NE(AppTempDir, name + "/");
-  EXPECT_EQ(AppTempDir.rfind(name + "-", 0), 0u);
-  ASSERT_EQ(lstat(AppTempDir.c_str(), &st), 0);
-  EXPECT_TRUE(S_ISDIR(st.st_mode));
-  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  const std::string next = root / "tmp/_Lettrino-" + std::to_string(geteuid()) + "/";
+  for (int start = 0; start < 2; ++start) {
+    log.lines.clear();
+    InitPathsFrom(Source());
+    EXPECT_EQ(AppTempDir, next);
+    ASSERT_EQ(lstat(AppTempDir.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_TRUE(dialog.shown.empty());
+    for (const auto& line : log.lines) EXPECT_EQ(line.first.find("is not private"), std::string::npos) << line.first;
+  }
+  EXPECT_EQ(std::count_if(std::filesystem::directory_iterator(root / "tmp"), {}, [](auto&) { return true; }), 1);
+  EXPECT_EQ(std::count_if(std::filesystem::directory_iterator(root / "run"), {}, [](auto&) { return true; }), 1);
+  ReportPathProblems();
+  ASSERT_EQ(dialog.shown.size(), 1u);
+  EXPECT_EQ(dialog.shown[0].level, mlWarning);
+  EXPECT_EQ(dialog.shown[0].args, (TArgs{name + "/", next}));
   ASSERT_FALSE(log.lines.empty());
   EXPECT_NE(log.lines.back().first.find("is not private"), std::string::npos);
+  ReportPathProblems();  // once
+  EXPECT_EQ(dialog.shown.size(), 1u);
+}
+
+// The single-instance guard has one place per user that nobody else can take: the private
+// folder in the runtime folder, or without one a private folder in the user's state folder,
+// whatever the shared temporary folders hold.
+TEST_F(PathsTest, TheInstanceFolderIsTheUsersAlone) {
+  InitPathsFrom(Source());
+  EXPECT_EQ(InstanceDir, AppTempDir);
+  EXPECT_EQ(InstanceDir.rfind(root / "run/", 0), 0u);
+
+  // No runtime folder, and both shared temporary folders taken by someone else.
+  const std::string uid = std::to_string(geteuid());
+  mkdir((root / "elsewhere").c_str(), 0777);
+  ASSERT_EQ(symlink((root / "elsewhere").c_str(), (root / "tmp/_Lettrino-" + uid).c_str()), 0);
+  TPathsSource source = Source();
+  std::erase_if(source.Environment, [](const TStringPair& p) { return p.Name == "XDG_RUNTIME_DIR"; });
+  std::string first;
+  for (int start = 0; start < 2; ++start) {
+    InitPathsFrom(source);
+    EXPECT_EQ(InstanceDir.rfind(LocalAppDataDir + "Instance-", 0), 0u) << InstanceDir;
+    EXPECT_EQ(InstanceDir.rfind(root / "home/.local/state/", 0), 0u) << InstanceDir;
+    struct stat st;
+    ASSERT_EQ(lstat(InstanceDir.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 0777) == 0700);
+    if (start == 0) first = InstanceDir;
+    EXPECT_EQ(InstanceDir, first);
+  }
+  // A folder of ours left open to others is closed again.
+  chmod(InstanceDir.c_str(), 0777);
+  InitPathsFrom(source);
+  struct stat st;
+  ASSERT_EQ(lstat(InstanceDir.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  ReportPathProblems();
 }
 
 // A runtime folder that exists but cannot be used must not leave the program without a

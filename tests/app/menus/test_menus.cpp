@@ -173,6 +173,7 @@ TEST_F(ProgramMenus, EveryMenuShowsItsEntriesAndAboutOpensAndCloses) {
   fs::copy(fs::path(LETTRINO_SOURCE_DIR) / "content" / "Graphics" / "Images", root_ / "prog" / "Graphics" / "Images");
   Start();
   ASSERT_FALSE(HasFatalFailure());
+  DismissSplash();  // the menus are compared pixel for pixel and opened with the mouse
   Expect();
   // Every entry but a submenu has a picture of its own, as the pop-ups must show it.
   for (const QMenu* menu : expected_)
