@@ -17,6 +17,8 @@
 #include "graphics/uColor.h"
 #include "graphics/uDrawStyle.h"
 #include "graphics/uMath.h"
+#include "lang/uDictionary.h"
+#include "platform/pScrollLock.h"
 
 TViewFindHook ViewFindHook = nullptr;
 
@@ -24,13 +26,15 @@ TViewFindHook ViewFindHook = nullptr;
 
 namespace {
 
-std::string SortLanguageName;
+std::string CollatorLanguage;
 std::unique_ptr<QCollator> Collator;
 
+// The collator of the interface language; made again when the language changed.
 QCollator& SortCollator() {
-  if (!Collator) {
-    const QLocale locale = SortLanguageName.empty() ? QLocale() : QLocale(QString::fromStdString(SortLanguageName));
-    Collator = std::make_unique<QCollator>(locale);
+  const std::string language = SortLanguage();
+  if (!Collator || language != CollatorLanguage) {
+    CollatorLanguage = language;
+    Collator = std::make_unique<QCollator>(QLocale(QString::fromStdString(language)));
     // Text stays text: "10" sorts before "9"; a number column gives typed values instead.
     Collator->setNumericMode(false);
     Collator->setCaseSensitivity(Qt::CaseInsensitive);
@@ -74,12 +78,12 @@ TColor PaletteColor(const QPalette& Palette, QPalette::ColorGroup Group, QPalett
 
 }  // namespace
 
-void SetSortLanguage(const std::string& Language) {
-  SortLanguageName = Language;
-  Collator.reset();
+// Not the system's locale: a C locale sorts raw bytes ("good" after "Zebra"), and the texts are
+// the interface's.
+std::string SortLanguage() {
+  const TLanguage* language = Dictionary != nullptr ? Dictionary->CurrentLanguage() : nullptr;
+  return language != nullptr && !language->Code.empty() ? language->Code : std::string("en");
 }
-
-const std::string& SortLanguage() { return SortLanguageName; }
 
 std::string CellValueToStr(const TCellValue& Value) {
   struct {
@@ -123,6 +127,7 @@ void TDView::SetColumnCount(int N) {
     }
     if (FFocusedColumn >= N) FFocusedColumn = -1;
   }
+  ForgetRows();
   UpdateColumnWidths();
 }
 
@@ -178,7 +183,10 @@ void TDView::AssignZoom(double Value) {
 void TDView::UpdateColumnWidths() {
   const double scale = Zoom() * PixelRatio();
   const int count = std::max(1, ColumnCount());
-  for (TColumn& c : FColumns) c.RealWidth = RoundReal((c.Width == 0 ? double(width()) / count : c.Width) * scale);
+  for (TColumn& c : FColumns) {
+    const double real = (c.Width == 0 ? double(width()) / count : std::min(c.Width, MaxColumnWidth)) * scale;
+    c.RealWidth = RoundReal(std::min(real, double(MaxColumnWidth) * 16));
+  }
   UpdateArea();
 }
 
@@ -206,6 +214,7 @@ void TDView::ScrollLine(int Direction) { SetOffset(OffsetX(), OffsetY() + Direct
 void TDView::SetRowCount(int N) {
   N = std::max(0, N);
   if (N == FRowCount) return;
+  ForgetRows();
   FSelected.resize(std::size_t(N), 0);
   FRowCount = FVisibleRowCount = N;
   FRowOrder.resize(std::size_t(N));
@@ -258,7 +267,13 @@ std::string TDView::PaintText(int ColIndex, int RowIndex, const TRect& Rect) {
   return text;
 }
 
+void TDView::ForgetRows() {
+  FSortedValid = false;
+  FPreparedValid = false;
+}
+
 void TDView::DataChanged() {
+  ForgetRows();
   UpdateRows();
   UpdateColumnVisibility();
   UpdateColumnWidths();
@@ -290,43 +305,83 @@ void TDView::UpdateRows() {
     return;
   }
   FRowOrder.resize(std::size_t(FRowCount));
+  // Sorting all rows and then keeping the matching ones gives the order that sorting the kept
+  // ones would: every pass is stable and starts from the row order.
+  const bool sorted = FRowCount > 1 && !FSortBy.empty();
+  if (sorted && (!FSortedValid || FSortedRows.size() != std::size_t(FRowCount) || FSortedLanguage != SortLanguage()))
+    SortAllRows();
   if (!FFilter || FFilter->IsEmpty()) {
     FVisibleRowCount = FRowCount;
-    std::iota(FRowOrder.begin(), FRowOrder.end(), 0);
+    if (sorted)
+      std::copy(FSortedRows.begin(), FSortedRows.end(), FRowOrder.begin());
+    else
+      std::iota(FRowOrder.begin(), FRowOrder.end(), 0);
   } else {
+    PrepareFilterTexts(sorted ? &FSortedRows : nullptr, sorted ? FSortGeneration : 0);
+    const std::size_t columns = std::size_t(ColumnCount());
+    const char* texts = FPreparedTexts.data();
+    const std::size_t* starts = FPreparedStart.data();
     int kept = 0;
-    std::string text;
-    for (int r = 0; r < FRowCount; ++r) {
-      bool match = false;
-      for (int c = 0; c < ColumnCount() && !match; ++c) {
-        // One buffer for all cells: the owner's assignment reuses its memory.
-        if (OnGetData) {
-          if (!Guarded([&] { OnGetData(this, text, c, r, TRect{}); })) text.clear();
-        } else {
-          text = CellText(c, r);
-        }
-        match = FFilter->Matches(text);
-      }
-      if (match) FRowOrder[std::size_t(kept++)] = r;
-    }
+    for (int p = 0; p < FRowCount; ++p)
+      if (FFilter->MatchesPreparedRow(texts, starts + std::size_t(p) * columns, columns))
+        FRowOrder[std::size_t(kept++)] = sorted ? FSortedRows[std::size_t(p)] : p;
     FVisibleRowCount = kept;
   }
-  if (FVisibleRowCount > 1 && !FSortBy.empty()) {
-    // Our own passes sort descending keys stably, so rows with equal keys keep their order
-    // in both directions. An owner's OnColumnClick sorts ascending and we reverse after it:
-    // each key's direction is then flipped by every more significant key that runs
-    // descending, whose reversal would otherwise invert this key's order again.
-    std::vector<bool> descending(FSortBySwap);
-    if (OnColumnClick) {
-      bool flip = false;
-      for (std::size_t k = 0; k < FSortBy.size(); ++k) {
-        descending[k] = FSortBySwap[k] != flip;
-        if (descending[k]) flip = !flip;
-      }
-    }
-    for (std::size_t k = FSortBy.size(); k-- > 0;) SortPass(FSortBy[k], descending[k]);
-  }
   UpdateArea();
+}
+
+void TDView::SortAllRows() {
+  std::iota(FRowOrder.begin(), FRowOrder.end(), 0);
+  FVisibleRowCount = FRowCount;
+  // Our own passes sort descending keys stably, so rows with equal keys keep their order
+  // in both directions. An owner's OnColumnClick sorts ascending and we reverse after it:
+  // each key's direction is then flipped by every more significant key that runs
+  // descending, whose reversal would otherwise invert this key's order again.
+  std::vector<bool> descending(FSortBySwap);
+  if (OnColumnClick) {
+    bool flip = false;
+    for (std::size_t k = 0; k < FSortBy.size(); ++k) {
+      descending[k] = FSortBySwap[k] != flip;
+      if (descending[k]) flip = !flip;
+    }
+  }
+  for (std::size_t k = FSortBy.size(); k-- > 0;) SortPass(FSortBy[k], descending[k]);
+  FSortedRows.assign(FRowOrder.begin(), FRowOrder.begin() + FRowCount);
+  FSortedLanguage = SortLanguage();
+  FSortedValid = true;
+  ++FSortGeneration;
+}
+
+// Every cell's text, asked once and prepared once by the filter, in the order filtering walks the
+// rows (Order, or the row order without one; OrderId names it).
+void TDView::PrepareFilterTexts(const std::vector<int>* Order, std::uint64_t OrderId) {
+  const std::uint64_t stamp = FFilter->PrepareStamp();
+  const std::size_t columns = std::size_t(ColumnCount());
+  if (FPreparedValid && FPreparedStamp == stamp && FPreparedOrder == OrderId &&
+      FPreparedStart.size() == std::size_t(FRowCount) * columns + 1)
+    return;
+  FPreparedTexts.clear();
+  FPreparedStart.assign(1, 0);
+  FPreparedStart.reserve(std::size_t(FRowCount) * columns + 1);
+  // One buffer for all cells: the owner's assignment reuses its memory.
+  std::string text, prepared;
+  for (int p = 0; p < FRowCount; ++p) {
+    const int r = Order != nullptr ? (*Order)[std::size_t(p)] : p;
+    for (int c = 0; c < int(columns); ++c) {
+      if (OnGetData) {
+        if (!Guarded([&] { OnGetData(this, text, c, r, TRect{}); })) text.clear();
+      } else {
+        text = CellText(c, r);
+      }
+      FFilter->Prepare(text, prepared);
+      FPreparedTexts += prepared;
+      FPreparedTexts += '\0';
+      FPreparedStart.push_back(FPreparedTexts.size());
+    }
+  }
+  FPreparedStamp = stamp;
+  FPreparedOrder = OrderId;
+  FPreparedValid = true;
 }
 
 namespace {
@@ -450,6 +505,7 @@ void TDView::HeaderClick(int Pos, bool Ctrl) {
 
 void TDView::SetFilter(std::unique_ptr<TRowFilter> Filter) {
   FFilter = std::move(Filter);
+  FPreparedValid = false;
   if (FFilter)
     FFilter->OnChange = [this] {
       UpdateRows();
@@ -465,6 +521,10 @@ void TDView::ShowFind() {
     UpdateRows();
     Invalidate();
   });
+  // The prepared texts serve one session of typing; the memory goes with the dialog.
+  FPreparedValid = false;
+  FPreparedTexts = std::string();
+  FPreparedStart = std::vector<std::size_t>();
 }
 
 // --- Selection ------------------------------------------------------------------------------
@@ -544,10 +604,23 @@ void TDView::MoveFocus(int Position, Qt::KeyboardModifiers Shift) {
   SelectCell(-1, std::clamp(Position, 0, FVisibleRowCount - 1), Shift);
 }
 
-void TDView::SearchKey(const std::string& Char) {
-  if (!OnGetData || FVisibleRowCount == 0 || FFocusedColumn < 0 || FFocusedColumn >= int(FColumnOrder.size()))
-    return;
-  const int column = FColumnOrder[std::size_t(FFocusedColumn)];
+void TDView::SearchKey(const std::string& Char, TSearchClock::time_point Time) {
+  // As in list views, a pause ends the word typed so far.
+  if (Time - FLastKeyTime > SearchPause) {
+    FSearchText.clear();
+    FLastKey.clear();
+  }
+  FLastKeyTime = Time;
+  if (!OnGetData || FVisibleRowCount == 0) return;
+  // Until a column is clicked the first shown one is searched: the keyboard alone can search.
+  int searched = FFocusedColumn;
+  if (searched < 0 || searched >= int(FColumnOrder.size())) {
+    searched = -1;
+    for (int p = 0; p < int(FColumnOrder.size()) && searched < 0; ++p)
+      if (FColumns[std::size_t(FColumnOrder[std::size_t(p)])].HasData) searched = p;
+    if (searched < 0) return;
+  }
+  const int column = FColumnOrder[std::size_t(searched)];
   const int start = FFocusedRow >= 0 ? IndexOfRow(FFocusedRow) : -1;
   // A fresh search and a repeated letter look past the focused row; a longer search text
   // may still match the focused row itself.
@@ -569,7 +642,7 @@ void TDView::SearchKey(const std::string& Char) {
     if (found < 0) FSearchText = Char;
   }
   FLastKey = Char;
-  if (found >= 0) SelectCell(FFocusedColumn, found, Qt::NoModifier);
+  if (found >= 0) SelectCell(searched, found, Qt::NoModifier);
 }
 
 // --- Hit testing ----------------------------------------------------------------------------
@@ -641,6 +714,7 @@ void TDView::DrawGrid() {
       // The owner's count changed behind our back: follow it without repainting again.
       FSelected.resize(std::size_t(std::max(0, n)), 0);
       FRowCount = std::max(0, n);
+      ForgetRows();
       UpdateRows();
       UpdateScrollBars();
       ClampOffsets();
@@ -751,13 +825,17 @@ void TDView::DrawGrid() {
 
 // --- Input ----------------------------------------------------------------------------------
 
-bool TDView::ScrollLockOn() const { return false; }
+bool TDView::ScrollLockOn() const { return ::ScrollLockOn(); }
 
 bool TDView::event(QEvent* Event) {
-  // While a column is being resized, Esc belongs to the view, not to a dialog's cancel button.
-  if (Event->type() == QEvent::ShortcutOverride && FResizeColumn >= 0) {
+  if (Event->type() == QEvent::ShortcutOverride) {
     auto* key = static_cast<QKeyEvent*>(Event);
-    if (key->key() == Qt::Key_Escape) {
+    // While a column is being resized, Esc belongs to the view, not to a dialog's cancel button;
+    // Enter is the view's own when it opens a row, not the default button's.
+    const bool escape = key->key() == Qt::Key_Escape && FResizeColumn >= 0;
+    const bool enter = (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && OnDblClick &&
+                       (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (escape || enter) {
       Event->accept();
       return true;
     }
@@ -799,6 +877,22 @@ void TDView::keyPressEvent(QKeyEvent* Event) {
       return;
     case Qt::Key_Space:
       return SelectCell(-1, position, mods);
+    default:
+      break;
+  }
+  // With Scroll Lock on, the movement keys move the view and leave the focus where it is.
+  if (ScrollLockOn()) {
+    switch (Event->key()) {
+      case Qt::Key_Up: return ScrollLine(-1);
+      case Qt::Key_Down: return ScrollLine(1);
+      case Qt::Key_PageUp: return ScrollPage(-1);
+      case Qt::Key_PageDown: return ScrollPage(1);
+      case Qt::Key_Home: return SetOffset(OffsetX(), 0);
+      case Qt::Key_End: return SetOffset(OffsetX(), ContentHeight());
+      default: break;
+    }
+  }
+  switch (Event->key()) {
     case Qt::Key_Up:
       return MoveFocus(position < 0 ? 0 : position - 1, mods);
     case Qt::Key_Down:
@@ -953,7 +1047,7 @@ void TDView::RWOptions(TDIniFile& IniFile, bool Save) {
   FSortBySwap = std::move(sortBySwap);
   for (int c = 0; c < n; ++c) {
     TColumn& column = FColumns[std::size_t(c)];
-    column.Width = std::max(0, IniFile.ReadNum(section, "Width" + std::to_string(c), column.Width));
+    column.Width = std::clamp(IniFile.ReadNum(section, "Width" + std::to_string(c), column.Width), 0, MaxColumnWidth);
   }
   std::vector<int> order(static_cast<std::size_t>(n));
   std::vector<bool> used(static_cast<std::size_t>(n), false);

@@ -10,15 +10,20 @@
 #pragma once
 
 #include <QString>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
 #include "controls/uDImage.h"
 #include "graphics/uText.h"
+
+// The widest a stored column may be, in pixels at zoom 1: wider ones could not be scrolled to.
+constexpr int MaxColumnWidth = 10000;
 
 struct TColumn {
   std::string Caption = "<Empty>";
@@ -43,18 +48,31 @@ class TRowFilter {
   virtual ~TRowFilter() = default;
   virtual bool IsEmpty() const = 0;
   virtual bool Matches(const std::string& Text) const = 0;
+  // Matching in two steps, so that a view can keep its cells' prepared texts while the user
+  // types: Matches(T) is MatchesPrepared(Prepare(T)). PrepareStamp changes whenever Prepare
+  // would give other texts.
+  virtual std::uint64_t PrepareStamp() const { return 0; }
+  virtual void Prepare(std::string_view Text, std::string& Out) const { Out.assign(Text); }
+  virtual bool MatchesPrepared(std::string_view Prepared) const { return Matches(std::string(Prepared)); }
+  // Whether one of a row's prepared cell texts matches: cell i lies at Texts + Starts[i] and is
+  // followed by a zero byte, which Starts[i + 1] - Starts[i] counts; Starts[Count] ends the row.
+  virtual bool MatchesPreparedRow(const char* Texts, const std::size_t* Starts, std::size_t Count) const {
+    for (std::size_t i = 0; i < Count; ++i)
+      if (MatchesPrepared(std::string_view(Texts + Starts[i], Starts[i + 1] - Starts[i] - 1))) return true;
+    return false;
+  }
   // Called after every change of the filter.
   std::function<void()> OnChange;
 };
 // Ctrl+F: creates Filter when it is null, sets its change event to OnChange and opens the find
-// dialog on it. Installed by the find dialog's module (UseFindDialog); Ctrl+F does nothing
-// while it is unset.
+// dialog on it. Installed by the find dialog's module (UseFindDialog, which the frame calls at
+// the start); Ctrl+F does nothing while it is unset.
 using TViewFindHook = void (*)(std::unique_ptr<TRowFilter>& Filter, std::function<void()> OnChange);
 extern TViewFindHook ViewFindHook;
 
-// The language whose collation text columns sort by ("cs", "en_GB"; "" the system locale).
-void SetSortLanguage(const std::string& Language);
-const std::string& SortLanguage();
+// The language whose collation text columns sort by: the interface language's code ("cs"), or
+// "en" while the interface is English.
+std::string SortLanguage();
 
 enum THitKind : std::uint8_t { hkNothing, hkCell, hkHeader, hkColumnEdge };
 
@@ -126,8 +144,11 @@ class TDView : public TDImage {
   void DeselectAll();
   void CopyToClipboard();
   const std::string& SearchText() const { return FSearchText; }
-  // One typed character of the incremental search.
-  void SearchKey(const std::string& Char);
+  // One typed character of the incremental search, typed at Time; after a pause of SearchPause
+  // the search text starts afresh. Without a focused column it searches the first shown one.
+  using TSearchClock = std::chrono::steady_clock;
+  static constexpr std::chrono::milliseconds SearchPause{1000};
+  void SearchKey(const std::string& Char, TSearchClock::time_point Time = TSearchClock::now());
 
   // --- Filter ---
   TRowFilter* Filter() const { return FFilter.get(); }
@@ -177,6 +198,10 @@ class TDView : public TDImage {
   TCellValue CellValue(int ColIndex, int RowIndex);
   std::string PaintText(int ColIndex, int RowIndex, const TRect& Rect);
   void SortPass(int Column, bool Descending);
+  void SortAllRows();
+  void PrepareFilterTexts(const std::vector<int>* Order, std::uint64_t OrderId);
+  // The data or the sort keys changed: the kept sorted order and prepared texts are old.
+  void ForgetRows();
   int WholeRowsInView() const;
   void MoveFocus(int Position, Qt::KeyboardModifiers Shift);
   void ScrollPositionIntoView(int Column, int Position);
@@ -201,7 +226,21 @@ class TDView : public TDImage {
   bool FDraggedFar = false;
   int FResizeColumn = -1, FResizeOffset = 0, FResizeWidthBefore = 0;
   std::string FSearchText, FLastKey;
+  TSearchClock::time_point FLastKeyTime{};
   std::unique_ptr<TRowFilter> FFilter;
+  // All rows in sort order, kept while the data and the keys stay, so that filtering walks it
+  // instead of sorting what it keeps again.
+  std::vector<int> FSortedRows;
+  bool FSortedValid = false;
+  std::uint64_t FSortGeneration = 0;
+  std::string FSortedLanguage;
+  // The filter's prepared text of every cell, row after row in the order filtering walks them
+  // (columns by index, each text followed by a zero byte), kept while the data, that order and
+  // the filter's preparation stay, so that a keystroke only compares, front to back.
+  std::string FPreparedTexts;
+  std::vector<std::size_t> FPreparedStart;
+  std::uint64_t FPreparedStamp = 0, FPreparedOrder = 0;
+  bool FPreparedValid = false;
   std::string FHint;
   std::uint64_t FCellsFetched = 0;
 };

@@ -8,6 +8,8 @@
 
 void TTextFilter::Changed() {
   FPreparedValid = false;
+  // The switches may have changed how characters are prepared.
+  FCharForms.fill(TCharForm{});
   if (OnChange) OnChange();
 }
 
@@ -68,20 +70,46 @@ std::string TTextFilter::PrepareText(std::string_view Text) const {
   return s;
 }
 
+static std::size_t FirstCharLength(std::string_view S);
+
+std::uint64_t TTextFilter::PrepareStamp() const { return (FIgnoreCase ? 1u : 0u) | (FIgnoreDiacritics ? 2u : 0u); }
+
 void TTextFilter::PrepareInto(std::string_view Text, std::string& Out) const {
-  // ASCII converts to itself and upper-cases without the locale: one pass over the bytes, which
-  // stops at the first other character; only the rest goes through the tables and the locale.
+  // Every character is prepared on its own (the conversion and the upper-casing both map
+  // character by character): ASCII through a table, a two-byte character through the forms made
+  // once; anything else, from there on, the long way.
   const std::size_t n = Text.size();
-  Out.resize(n);
+  Out.clear();
   std::size_t i = 0;
-  for (; i < n; ++i) {
+  while (i < n) {
     const auto c = static_cast<unsigned char>(Text[i]);
-    if (c >= 0x80) break;
-    Out[i] = FIgnoreCase ? AsciiUpper.Upper[c] : char(c);
+    if (c < 0x80) {
+      Out += FIgnoreCase ? AsciiUpper.Upper[c] : char(c);
+      ++i;
+      continue;
+    }
+    const auto next = i + 1 < n ? static_cast<unsigned char>(Text[i + 1]) : 0u;
+    if (c < 0xC2 || c > 0xDF || (next & 0xC0) != 0x80) break;
+    TCharForm& form = FCharForms[((c & 0x1Fu) << 6) | (next & 0x3Fu)];
+    if (form.Length == 0xFF) {
+      std::string one;
+      PrepareSlow(Text.substr(i, 2), one);
+      if (one.size() > sizeof form.Bytes) break;
+      form.Length = std::uint8_t(one.size());
+      std::copy(one.begin(), one.end(), form.Bytes);
+    }
+    Out.append(form.Bytes, form.Length);
+    i += 2;
   }
-  if (i == n) return;
-  Out.resize(i);
-  std::string rest = FIgnoreDiacritics ? ConvertToASCII(Text.substr(i)) : std::string(Text.substr(i));
+  if (i < n) {
+    std::string rest;
+    PrepareSlow(Text.substr(i), rest);
+    Out += rest;
+  }
+}
+
+void TTextFilter::PrepareSlow(std::string_view Text, std::string& Out) const {
+  std::string rest = FIgnoreDiacritics ? ConvertToASCII(Text) : std::string(Text);
   if (FIgnoreCase) {
     bool ascii = true;
     for (char& c : rest) {
@@ -93,7 +121,7 @@ void TTextFilter::PrepareInto(std::string_view Text, std::string& Out) const {
     }
     if (!ascii) rest = QLocale().toUpper(QString::fromUtf8(rest.data(), qsizetype(rest.size()))).toStdString();
   }
-  Out += rest;
+  Out = std::move(rest);
 }
 
 // Bytes of the UTF-8 character that starts S (1 for a stray byte).
@@ -131,11 +159,34 @@ bool IntelligentMatch(std::string_view P, std::string_view T) {
 }
 
 bool TTextFilter::Matches(const std::string& Text) const {
+  PrepareInto(Text, FText);
+  return MatchesPrepared(FText);
+}
+
+const std::string& TTextFilter::PreparedPattern() const {
   if (!FPreparedValid) {
     FPrepared = PrepareText(FPattern);
     FPreparedValid = true;
   }
-  PrepareInto(Text, FText);
-  if (!FIntelligent) return FText.starts_with(FPrepared);
-  return IntelligentMatch(FPrepared, FText);
+  return FPrepared;
+}
+
+bool TTextFilter::MatchesPrepared(std::string_view Prepared) const {
+  const std::string& p = PreparedPattern();
+  if (!FIntelligent) return Prepared.starts_with(p);
+  return IntelligentMatch(p, Prepared);
+}
+
+bool TTextFilter::MatchesPreparedRow(const char* Texts, const std::size_t* Starts, std::size_t Count) const {
+  const std::string_view p = PreparedPattern();
+  if (!FIntelligent || p.size() <= FirstCharLength(p) || p.find('\0') != std::string_view::npos)
+    return TRowFilter::MatchesPreparedRow(Texts, Starts, Count);
+  // A longer pattern held anywhere: one search over the whole row, whose zero bytes keep a match
+  // from spanning two cells. Else word by word, where a first word must begin the cell.
+  if (std::string_view(Texts + Starts[0], Starts[Count] - Starts[0]).find(p) != std::string_view::npos) return true;
+  for (std::size_t i = 0; i < Count; ++i) {
+    const std::string_view t(Texts + Starts[i], Starts[i + 1] - Starts[i] - 1);
+    if ((p[0] == ' ' || (!t.empty() && t[0] == p[0])) && WordsMatch(p, t)) return true;
+  }
+  return false;
 }

@@ -3,6 +3,8 @@
 // of which at least one cell matches; every change of the filter makes it filter again.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -33,6 +35,10 @@ class TTextFilter : public TRowFilter {
   std::string PrepareText(std::string_view Text) const;
   bool IsEmpty() const override { return FPattern.empty(); }
   bool Matches(const std::string& Text) const override;
+  std::uint64_t PrepareStamp() const override;
+  void Prepare(std::string_view Text, std::string& Out) const override { PrepareInto(Text, Out); }
+  bool MatchesPrepared(std::string_view Prepared) const override;
+  bool MatchesPreparedRow(const char* Texts, const std::size_t* Starts, std::size_t Count) const override;
 
  protected:
   // PrepareText into a buffer that keeps its memory between calls; descendants that compare
@@ -52,6 +58,16 @@ class TTextFilter : public TRowFilter {
   mutable std::string FPrepared;
   mutable bool FPreparedValid = false;
   mutable std::string FText;
+  // The prepared form of each two-byte UTF-8 character (U+0080 .. U+07FF, where the Latin
+  // letters with their marks lie), made on first use for the present switches: a text is then
+  // prepared in one pass without the tables' and the locale's conversions.
+  struct TCharForm {
+    std::uint8_t Length = 0xFF;  // 0xFF: not made yet
+    char Bytes[7] = {};
+  };
+  mutable std::array<TCharForm, 0x800> FCharForms;
+  void PrepareSlow(std::string_view Text, std::string& Out) const;
+  const std::string& PreparedPattern() const;
 };
 
 // Intelligent matching of a prepared pattern P against a prepared text T: a one-character P

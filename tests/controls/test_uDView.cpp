@@ -8,21 +8,55 @@
 #include <string>
 #include <vector>
 
+#include <QDialog>
+#include <QShortcut>
+#include <filesystem>
+#include <fstream>
+
 #include "AppFixture.h"
 #include "controls/uDView.h"
 #include "graphics/uColor.h"
+#include "lang/uDictionary.h"
+#include "platform/pScrollLock.h"
 #include "platform/pSystemColors.h"
 #include "storage/uDIniFile.h"
+#include "storage/uFiles.h"
 #include "tests/support/fakes.h"
 
 namespace {
+
+// The interface language as the program chooses it: the dictionary of a program folder whose
+// language list has Czech, switched to the named language for the life of the object. Nothing
+// here touches the process's locale.
+class TInterfaceLanguage {
+ public:
+  explicit TInterfaceLanguage(const std::string& Name) {
+    FDir = std::filesystem::temp_directory_path() / ("lettrino-view-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(FDir / "Languages");
+    std::ofstream(FDir / "Languages" / "Codes.csv") << "cs,Czech\n";
+    FSavedExeDir = ExeDir;
+    ExeDir = FDir.string() + "/";
+    CreateDictionary();
+    Dictionary->SetLanguage(Dictionary->LanguageIndexOf(Name));
+  }
+  ~TInterfaceLanguage() {
+    FreeDictionary();
+    ExeDir = FSavedExeDir;
+    std::filesystem::remove_all(FDir);
+  }
+  TInterfaceLanguage(const TInterfaceLanguage&) = delete;
+  TInterfaceLanguage& operator=(const TInterfaceLanguage&) = delete;
+
+ private:
+  std::filesystem::path FDir;
+  std::string FSavedExeDir;
+};
 
 using Table = std::vector<std::vector<std::string>>;
 
 // A 400 x 300 view over a table of texts (rows of columns), with one column per table column.
 struct TViewCase {
   explicit TViewCase(Table Rows, int Columns = 0) : rows(std::move(Rows)) {
-    SetSortLanguage("cs_CZ");
     view.resize(400, 300);
     view.SetScrollBarSize(16, 16);
     const int n = Columns > 0 ? Columns : (rows.empty() ? 1 : int(rows[0].size()));
@@ -54,6 +88,7 @@ struct TViewCase {
   }
 
   QApplication& app = TestApp();
+  TInterfaceLanguage czech{"Czech"};
   Table rows;
   TDView view;
 };
@@ -75,6 +110,33 @@ TEST(ViewSort, TextColumnsFollowCzechCollation) {
   EXPECT_EQ(t.Shown().front(), "Žába");
   EXPECT_EQ(t.Shown().back(), "ahoj");
   EXPECT_EQ(t.view.SortBySwap(), std::vector<bool>{true});
+}
+
+// Text sorts by the interface language's collation, whatever the process's locale (the tests
+// run in C.UTF-8, where bytes would put "Zebra" before "good"): English ignores case, Czech puts
+// Č after C and Ch after H; a change of the language sorts anew.
+TEST(ViewSort, TextColumnsFollowTheInterfaceLanguage) {
+  TestApp();
+  Table rows = Column({"Sounds/Zebra.wav", "Sounds/good.wav", "Sounds/Apple.wav", "čáp", "chléb", "hrad", "cibule"});
+  TDView view;
+  view.resize(400, 300);
+  view.AddColumn("File", 200);
+  view.OnGetData = [&](TDView*, std::string& Data, int, int Row, const TRect&) { Data = rows[std::size_t(Row)][0]; };
+  view.SetRowCount(int(rows.size()));
+  const auto shown = [&] {
+    std::vector<std::string> out;
+    for (int p = 0; p < view.VisibleRowCount(); ++p) out.push_back(rows[std::size_t(view.RowOrder()[std::size_t(p)])][0]);
+    return out;
+  };
+  view.SetSort({0}, {false});
+  EXPECT_EQ(shown(), (std::vector<std::string>{"čáp", "chléb", "cibule", "hrad", "Sounds/Apple.wav", "Sounds/good.wav",
+                                               "Sounds/Zebra.wav"}));
+  {
+    TInterfaceLanguage czech("Czech");
+    view.SetSort({0}, {false});
+    EXPECT_EQ(shown(), (std::vector<std::string>{"cibule", "čáp", "hrad", "chléb", "Sounds/Apple.wav",
+                                                 "Sounds/good.wav", "Sounds/Zebra.wav"}));
+  }
 }
 
 TEST(ViewSort, NumbersAsTextAndAsTypedValues) {
@@ -257,6 +319,28 @@ TEST(ViewSearch, TypingSelectsByPrefixAndARepeatedLetterCycles) {
   EXPECT_EQ(t.view.FocusedRow(), 4);
 }
 
+// With nothing clicked yet the first shown column is searched, so the keyboard alone finds a
+// row; a pause of more than a second starts a new word, as list views do.
+TEST(ViewSearch, TheKeyboardAloneSearchesAndAPauseStartsAfresh) {
+  TViewCase t(Table{{"", "Xylo"}, {"", "Banán"}, {"", "Anna"}, {"", "Auto"}, {"", "Bota"}});
+  ASSERT_FALSE(t.view.Column(0).HasData);  // the first column is empty and not shown
+  ASSERT_EQ(t.view.FocusedColumn(), -1);
+  t.Type("au");
+  EXPECT_EQ(t.view.FocusedRow(), 3);
+  EXPECT_EQ(t.view.FocusedColumn(), 1);
+
+  using namespace std::chrono_literals;
+  const auto start = TDView::TSearchClock::now() + 10s;
+  t.view.SearchKey("b", start);
+  EXPECT_EQ(t.view.FocusedRow(), 4) << "a pause, so the search is for \"b\" after Auto";
+  t.view.SearchKey("a", start + 900ms);
+  EXPECT_EQ(t.view.SearchText(), "ba");
+  EXPECT_EQ(t.view.FocusedRow(), 1);  // "Banán", wrapping round
+  t.view.SearchKey("x", start + 900ms + 1100ms);
+  EXPECT_EQ(t.view.SearchText(), "x");
+  EXPECT_EQ(t.view.FocusedRow(), 0);
+}
+
 TEST(ViewColumns, EdgesAreFoundWithinFourPixelsAndTheNearestWins) {
   TViewCase t(Table{{"a", "b", "c"}});
   t.view.Column(1).Width = 6;
@@ -369,6 +453,20 @@ TEST(ViewOptions, ColumnSettingsRoundTripThroughAnOptionsFile) {
     EXPECT_EQ(t.view.ColumnOrder(), c.read);
     EXPECT_EQ(t.view.SortBy(), std::vector<int>{1});
   }
+
+  // Widths beyond any screen are cut, so that every column stays within the content's reach.
+  for (const char* stored : {"2000000000", "2147483647", "-5"}) {
+    ini.WriteString(s, "Width0", stored);
+    t.view.RWOptions(ini, false);
+    EXPECT_GE(t.view.Column(0).Width, 0) << stored;
+    EXPECT_LE(t.view.Column(0).Width, MaxColumnWidth) << stored;
+    int right = 0;
+    for (int p = 0; p < 3; ++p) right = std::max(right, t.view.ColumnLeft(p) + t.view.Column(t.view.ColumnOrder()[std::size_t(p)]).RealWidth);
+    EXPECT_EQ(t.view.ContentWidth(), right) << stored;
+    t.view.SetOffset(t.view.ContentWidth(), 0);
+    EXPECT_EQ(t.view.OffsetX(), std::max(0, t.view.ContentWidth() - t.view.VisibleWidth()))
+        << stored << ": the last column cannot be reached";
+  }
   t.view.setParent(nullptr);
 }
 
@@ -404,6 +502,112 @@ TEST(ViewFilter, OnlyMatchingRowsStayAndAChangeFiltersAgain) {
   EXPECT_EQ(t.Shown(), (std::vector<std::string>{"apple", "plum"}));
   EXPECT_EQ(t.view.IndexOfRow(1), -1);
   EXPECT_EQ(t.view.ContentHeight(), 3 * t.view.RowHeight());
+}
+
+// Filtering a sorted view keeps the sort, and every change of the data, of the rows or of the
+// filter's preparation is seen at the next filtering.
+TEST(ViewFilter, ASortedViewStaysSortedAndChangesAreSeen) {
+  // Compares in upper case when Upper is set; the stamp tells the view which.
+  struct Prefix : TRowFilter {
+    std::string pattern;
+    bool upper = false;
+    bool IsEmpty() const override { return pattern.empty(); }
+    bool Matches(const std::string& Text) const override {
+      std::string prepared;
+      Prepare(Text, prepared);
+      return MatchesPrepared(prepared);
+    }
+    std::uint64_t PrepareStamp() const override { return upper ? 1 : 0; }
+    void Prepare(std::string_view Text, std::string& Out) const override {
+      Out.assign(Text);
+      if (upper)
+        for (char& c : Out) c = char(std::toupper(static_cast<unsigned char>(c)));
+    }
+    bool MatchesPrepared(std::string_view Prepared) const override { return Prepared.starts_with(pattern); }
+  };
+  TViewCase t(Table{{"plum", "2"}, {"pear", "1"}, {"apple", "3"}, {"Plane", "1"}, {"grape", "2"}});
+  t.view.SetSort({1, 0}, {false, true});
+  EXPECT_EQ(t.Shown(), (std::vector<std::string>{"Plane", "pear", "plum", "grape", "apple"}));
+  auto owned = std::make_unique<Prefix>();
+  Prefix* f = owned.get();
+  t.view.SetFilter(std::move(owned));
+  const auto filter = [&](const std::string& Pattern, bool Upper) {
+    f->pattern = Pattern;
+    f->upper = Upper;
+    f->OnChange();
+    return t.Shown();
+  };
+  EXPECT_EQ(filter("p", false), (std::vector<std::string>{"pear", "plum"}));
+  EXPECT_EQ(filter("P", true), (std::vector<std::string>{"Plane", "pear", "plum"}));
+  EXPECT_EQ(filter("", true), (std::vector<std::string>{"Plane", "pear", "plum", "grape", "apple"}));
+  // The owner's data changes: new texts and a row more.
+  t.rows[2] = {"prune", "0"};
+  t.rows.push_back({"peach", "3"});
+  t.view.SetRowCount(int(t.rows.size()));
+  t.view.DataChanged();
+  EXPECT_EQ(filter("P", true), (std::vector<std::string>{"prune", "Plane", "pear", "plum", "peach"}));
+  t.view.SetSort({0}, {false});
+  EXPECT_EQ(filter("PL", true), (std::vector<std::string>{"Plane", "plum"}));
+}
+
+// A view with an OnDblClick opens a row with Enter, which a dialog's default button (a Return
+// shortcut of the window) would otherwise take; without one, Enter is the dialog's.
+TEST(ViewKeys, EnterOpensARowBeforeTheDefaultButtonTakesIt) {
+  TestApp();
+  for (const bool opens : {true, false}) {
+    QDialog window;
+    auto* view = new TDView(&window);
+    view->resize(300, 200);
+    view->AddColumn("Name", 100);
+    view->OnGetData = [](TDView*, std::string& Data, int, int, const TRect&) { Data = "row"; };
+    int opened = 0, defaulted = 0;
+    if (opens) view->OnDblClick = [&](TDView*) { ++opened; };
+    auto* button = new QShortcut(QKeySequence(Qt::Key_Return), &window);
+    QObject::connect(button, &QShortcut::activated, [&] { ++defaulted; });
+    view->SetRowCount(3);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_EQ(opened, opens ? 1 : 0);
+    EXPECT_EQ(defaulted, opens ? 0 : 1);
+  }
+}
+
+// With Scroll Lock on the movement keys scroll the view and the focus stays; with it off they
+// move the focus.
+TEST(ViewKeys, ScrollLockScrollsInsteadOfMoving) {
+  Table rows;
+  for (int i = 0; i < 100; ++i) rows.push_back({"row " + std::to_string(i)});
+  TViewCase t(rows);
+  bool locked = true;
+  const auto saved = ScrollLockState;
+  static bool* lock = nullptr;
+  lock = &locked;
+  ScrollLockState = [] { return *lock; };
+  t.view.SelectCell(0, 2, Qt::NoModifier);
+  const int rh = t.view.RowHeight();
+  const int page = (t.view.VisibleHeight() - rh) / rh;
+  struct Step {
+    Qt::Key key;
+    int offset;  // in rows
+  };
+  const std::vector<Step> steps = {{Qt::Key_Down, 1}, {Qt::Key_Down, 2}, {Qt::Key_Up, 1}, {Qt::Key_PageDown, 1 + page},
+                                   {Qt::Key_PageUp, 1}, {Qt::Key_Home, 0}};
+  for (const Step& s : steps) {
+    t.Key(s.key);
+    EXPECT_EQ(t.view.OffsetY(), s.offset * rh) << s.key;
+    EXPECT_EQ(t.view.FocusedRow(), 2) << s.key;
+  }
+  t.Key(Qt::Key_End);
+  EXPECT_EQ(t.view.OffsetY(), t.view.ContentHeight() - t.view.VisibleHeight());
+  EXPECT_EQ(t.view.FocusedRow(), 2);
+  locked = false;
+  t.Key(Qt::Key_Down);
+  EXPECT_EQ(t.view.FocusedRow(), 3);
+  ScrollLockState = saved;
+  // Offscreen there is no keyboard to ask: never on.
+  EXPECT_FALSE(SystemScrollLockState());
 }
 
 TEST(ViewPaint, OnlyVisibleRowsAreAskedAndAThrowingCellIsLoggedNotFatal) {

@@ -74,6 +74,41 @@ TEST(TextFilter, LongAndBrokenPatternsAreHarmless) {
   EXPECT_TRUE(f.Matches("\xFF\xFE\x80 and more"));
 }
 
+// A grid asks once per row with the prepared texts of its cells: the answer is the one asking
+// cell by cell gives, for every switch, and no match spans two cells.
+TEST(TextFilter, ARowMatchesExactlyWhenOneOfItsCellsDoes) {
+  const std::vector<std::vector<std::string>> rows = {
+      {"This is my pen", "Čáp"}, {"ab", "cd"}, {"", "x y z"}, {"řeka Labe", ""}, {"čáp čáp", "Ahoj"}, {"", ""}};
+  const std::vector<std::string> patterns = {"b",   "bc", "ab", "t i m p", " y", "x  z", "ka la", "čá",
+                                             "CAP", "a",  "dx", "s m",     "p ", "ř",   "Ř",     "xyz"};
+  TTextFilter f;
+  for (const bool intelligent : {true, false})
+    for (const bool ignoreCase : {true, false})
+      for (const bool ignoreDiacritics : {true, false}) {
+        f.SetIntelligent(intelligent);
+        f.SetIgnoreCase(ignoreCase);
+        f.SetIgnoreDiacritics(ignoreDiacritics);
+        for (const std::string& pattern : patterns) {
+          f.SetPattern(pattern);
+          for (const auto& row : rows) {
+            std::string texts, prepared;
+            std::vector<std::size_t> starts = {0};
+            bool expected = false;
+            for (const std::string& cell : row) {
+              expected = expected || f.Matches(cell);
+              f.Prepare(cell, prepared);
+              texts += prepared;
+              texts += '\0';
+              starts.push_back(texts.size());
+            }
+            EXPECT_EQ(f.MatchesPreparedRow(texts.data(), starts.data(), row.size()), expected)
+                << '"' << pattern << "\" in \"" << row[0] << "\" | \"" << row[1] << "\", intelligent " << intelligent
+                << ", case " << ignoreCase << ", diacritics " << ignoreDiacritics;
+          }
+        }
+      }
+}
+
 TEST(TextFilter, ChangesAreSignalledOnlyWhenAValueChanges) {
   TTextFilter f;
   int changes = 0;
@@ -103,7 +138,6 @@ class FindDialogTest : public ::testing::Test {
     MainIni = new TDIniFile((dir / "main.ini").string());
     LocalIni = new TDIniFile((dir / "local.ini").string());
     UseFindDialog();
-    SetSortLanguage("cs_CZ");
     view.resize(300, 200);
     view.AddColumn("Text", 200);
     view.OnGetData = [this](TDView*, std::string& Data, int, int Row, const TRect&) {
