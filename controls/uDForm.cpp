@@ -23,6 +23,7 @@
 TColor WindowBackgroundColor = clBtnFace;
 bool WindowBackgroundTexture = true;
 void (*TranslateFormHook)(QWidget& Form) = nullptr;
+void (*PrepareMenuHook)(QMenu& Menu) = nullptr;
 std::string GLModuleFile;
 
 static int ScreenPixelsPerInch() {

@@ -14,6 +14,7 @@
 #include "storage/uDIniFile.h"
 
 class QComboBox;
+class QMenu;
 class TGLBackground;
 
 enum TBackground : std::uint8_t { baNone, baUser, baStandard, baGradient, baOpenGL, baOpenGLBitmap };
@@ -26,6 +27,9 @@ extern TColor WindowBackgroundColor;  // clBtnFace
 extern bool WindowBackgroundTexture;   // true
 // Translates a whole form; installed by the dictionary, nothing until then.
 extern void (*TranslateFormHook)(QWidget& Form);
+// Gives a form's pop-up menu the program's own menu look; installed by the frame, whose menus
+// draw it, nothing until then.
+extern void (*PrepareMenuHook)(QMenu& Menu);
 
 // The OpenGL background module; empty: GLModuleName beside the running program.
 extern std::string GLModuleFile;

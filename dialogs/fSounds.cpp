@@ -12,7 +12,6 @@
 #include "common/uTranslate.h"
 #include "controls/uDButton.h"
 #include "controls/uDView.h"
-#include "dialogs/fFind.h"
 #include "dialogs/uFileDialogs.h"
 #include "graphics/uText.h"
 #include "platform/pLocale.h"
@@ -27,10 +26,20 @@ TfSounds* OpenSounds = nullptr;
 
 enum TSoundColumn : int { scEvent, scEnabled, scFileName, scLength };
 
-void UpdateCopy(TDSound& Copy) {
+// A file is read once per choice: its length comes from the wave loaded for it (the copy's, or
+// the sound's own while the file on disk is still the one it was loaded from). Otherwise only
+// its headers are read, quietly: a broken file is reported when it is chosen or played.
+void UpdateCopy(TDSound& Copy, const TSound& Sound) {
   const std::string full = Copy.FileName.empty() ? std::string() : ExpandSoundFileName(Copy.FileName);
   Copy.Exists = !full.empty() && FileExists(full);
-  Copy.LengthMs = full.empty() ? 0 : WaveLength(full);
+  if (full.empty())
+    Copy.LengthMs = 0;
+  else if (Copy.Wave)
+    Copy.LengthMs = Copy.Wave->GetLength();
+  else if (Sound.Wave && Sound.FileName == Copy.FileName && Sound.Wave->LoadedStamp == FileStampOf(full))
+    Copy.LengthMs = Sound.Wave->GetLength();
+  else
+    Copy.LengthMs = WaveLength(full, true);
 }
 
 }  // namespace
@@ -89,6 +98,7 @@ TfSounds::TfSounds(QWidget* Parent) : TDForm("fSounds", Parent) {
   Select1 = item("Select1", "Select...", saSelect);
   SetDefault1 = item("SetDefault1", "Set Default", saSetDefault);
   SetBeep1 = item("SetBeep1", "Set Beep", saSetBeep);
+  if (PrepareMenuHook != nullptr) PrepareMenuHook(*PopupMenuSounds);
 
   // The file name takes what the other columns leave of the list less its vertical bar, which
   // shows as soon as the sounds outnumber the rows: with the bar's width counted in, the columns
@@ -125,7 +135,6 @@ TfSounds::TfSounds(QWidget* Parent) : TDForm("fSounds", Parent) {
   DViewSounds->OnDblClick = [this](TDView* Sender) {
     if (Sender->HitKind() == hkCell) Select1Click(saPreview);
   };
-  UseFindDialog();
 
   DViewSounds->SetRowCount(int(SoundList.size()));
   if (MainIni != nullptr) {
@@ -178,7 +187,7 @@ void TfSounds::LoadCopies() {
     copy.FileName = SoundList[i].FileName;
     copy.Enabled = SoundList[i].Enabled;
     copy.Wave.reset();
-    UpdateCopy(copy);
+    UpdateCopy(copy, SoundList[i]);
   }
   DViewSounds->SetRowCount(int(SoundList.size()));
   DViewSounds->DataChanged();
@@ -232,20 +241,20 @@ void TfSounds::Select1Click(int Tag) {
         auto wave = std::make_unique<TWave>();
         wave->LoadFromFile(ExpandSoundFileName(name));
         copy.Wave = std::move(wave);
-        UpdateCopy(copy);
+        UpdateCopy(copy, SoundList[std::size_t(row)]);
         changed = true;
         break;
       }
       case saSetDefault:
         copy.FileName = SoundList[std::size_t(row)].DefaultFileName;
         copy.Wave.reset();
-        UpdateCopy(copy);
+        UpdateCopy(copy, SoundList[std::size_t(row)]);
         changed = true;
         break;
       case saSetBeep:
         copy.FileName.clear();
         copy.Wave.reset();
-        UpdateCopy(copy);
+        UpdateCopy(copy, SoundList[std::size_t(row)]);
         changed = true;
         break;
       default: break;
@@ -263,7 +272,9 @@ void TfSounds::ButtonApplyClick() {
   for (std::size_t i = 0; i < SoundList.size() && i < SoundCopies.size(); ++i) {
     TSound& sound = SoundList[i];
     TDSound& copy = SoundCopies[i];
-    const bool sameFile = sound.FileName == copy.FileName;
+    // A recording replaced on disk under the same name is read again as well.
+    const bool sameFile = sound.FileName == copy.FileName &&
+                          (!sound.Wave || sound.Wave->LoadedStamp == FileStampOf(copy.FileName));
     sound.FileName = copy.FileName;
     if (copy.Wave) {
       sound.Wave = std::move(copy.Wave);

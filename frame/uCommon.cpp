@@ -18,6 +18,7 @@
 #include "controls/uDButton.h"
 #include "controls/uDForm.h"
 #include "controls/uDLabel.h"
+#include "dialogs/fFind.h"
 #include "dialogs/uAbout.h"
 #include "dialogs/uGetInt.h"
 #include "dialogs/uModal.h"
@@ -253,6 +254,9 @@ bool CommonInit(bool Light) {
   };
   Dictionary->SetLanguage(GlobalParams[goLanguage].Num);
   InstallFormTranslation();
+  // Every grid finds with Ctrl+F from the start, and a dialog's pop-up menu looks like ours.
+  UseFindDialog();
+  PrepareMenuHook = [](QMenu& Menu) { PrepareMenu(&Menu); };
 
   if (GlobalOptionSet(goShowSplashScreenWhenApplicationStarts)) ShowSplashScreen(true);
   // The quiet check runs beside the start; what it has to say waits for the event loop, which

@@ -175,6 +175,8 @@ void TWave::LoadFromFile(const std::string& FileName) {
     struct stat st {};
     if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
       ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+      LoadedStamp = {std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec, std::int64_t(st.st_size),
+                     std::uint64_t(st.st_ino)};
       LoadFromSource(TFileSource(fd, std::uint64_t(st.st_size)), name);
       return;
     }
@@ -182,7 +184,7 @@ void TWave::LoadFromFile(const std::string& FileName) {
       code = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
       ::close(fd);
     }
-    if (!IOErrorRetry(name, std::uint32_t(code))) return;
+    if (Quiet || !IOErrorRetry(name, std::uint32_t(code))) return;
   }
 }
 
@@ -194,14 +196,15 @@ void TWave::LoadFromSource(const TWaveSource& Source, const std::string& FileNam
   Clear();
   std::uint8_t header[12];
   if (Source.Size() < 12 || !Source.ReadAt(0, header, 12)) {
-    IOError(FileName, "File truncated.");
+    if (!Quiet) IOError(FileName, "File truncated.");
     return;
   }
   // A damaged or foreign header is reported, and whatever chunks follow are still used: the
   // image gets a true header of its own (ReadData).
-  if (std::memcmp(header, "RIFF", 4) != 0 || std::memcmp(header + 8, "WAVE", 4) != 0)
+  if (!Quiet && (std::memcmp(header, "RIFF", 4) != 0 || std::memcmp(header + 8, "WAVE", 4) != 0))
     IOError(FileName, "File is not wave.");
-  if (Source.Size() != std::uint64_t(Get32(header + 4)) + 8) IOError(FileName, "Wave bytes following repaired.");
+  if (!Quiet && Source.Size() != std::uint64_t(Get32(header + 4)) + 8)
+    IOError(FileName, "Wave bytes following repaired.");
   ReadChunks(Source, 12, Source.Size(), 0, FileName);
   // A "data" chunk met before its "fmt " chunk gets its count once the sample size is known.
   if (SampleCount == 0 && FDataRead) ComputeSampleCount();
@@ -219,7 +222,7 @@ void TWave::ReadChunks(const TWaveSource& Source, std::uint64_t Begin, std::uint
     if (std::memcmp(id, "fmt ", 4) == 0) {
       std::uint8_t body[16];
       if (!Source.ReadAt(p, body, 16)) {
-        IOError(FileName, "File truncated.");
+        if (!Quiet) IOError(FileName, "File truncated.");
         return;
       }
       Format.FormatTag = Get16(body);
@@ -230,7 +233,7 @@ void TWave::ReadChunks(const TWaveSource& Source, std::uint64_t Begin, std::uint
       Format.BitsPerSample = Get16(body + 14);
       FFormatSeen = true;
       if (!IsAcceptedTag(Format.FormatTag))
-        ErrorMsg("Invalid wave format. Chunk format tag is %1.", {std::to_string(Format.FormatTag)});
+        if (!Quiet) ErrorMsg("Invalid wave format. Chunk format tag is %1.", {std::to_string(Format.FormatTag)});
     } else if (std::memcmp(id, "fact", 4) == 0) {
       std::uint8_t body[4];
       if (Source.ReadAt(p, body, 4)) SampleCount = Get32(body);
@@ -244,13 +247,13 @@ void TWave::ReadChunks(const TWaveSource& Source, std::uint64_t Begin, std::uint
       if (FUnknownIds.size() < MaxUnknownIdWarnings &&
           std::find(FUnknownIds.begin(), FUnknownIds.end(), name) == FUnknownIds.end()) {
         FUnknownIds.push_back(name);
-        Warning("Unknown chunk id %1 in file %2!", {name, FileName});
+        if (!Quiet) Warning("Unknown chunk id %1 in file %2!", {name, FileName});
       }
     }
     if (size > Source.Size() - p) {
       if (!FTruncationReported) {
         FTruncationReported = true;
-        IOError(FileName, "File truncated.");
+        if (!Quiet) IOError(FileName, "File truncated.");
       }
       return;
     }
@@ -262,7 +265,7 @@ void TWave::ReadData(const TWaveSource& Source, std::uint64_t ChunkSizeField, st
                      const std::string& FileName) {
   if (FDataRead) return;  // the first "data" chunk is the sound
   FDataRead = true;
-  if (!FFormatSeen) ErrorMsg("Invalid wave format. Chunk format tag is %1.", {"0"});
+  if (!FFormatSeen && !Quiet) ErrorMsg("Invalid wave format. Chunk format tag is %1.", {"0"});
   // The data is what the file holds, whatever the chunk claims.
   DataSize = std::min(ChunkSizeField, Source.Size() - P);
   if (P >= UINT32_MAX)
@@ -274,7 +277,7 @@ void TWave::ReadData(const TWaveSource& Source, std::uint64_t ChunkSizeField, st
   DataOffset = std::uint32_t(P);
   Image.resize(std::size_t(P + DataSize));
   if (!Source.ReadAt(0, Image.data(), Image.size())) {
-    IOError(FileName, "File truncated.");
+    if (!Quiet) IOError(FileName, "File truncated.");
     Image.clear();
     DataOffset = 0;
     return;
@@ -407,14 +410,22 @@ std::unique_ptr<TWave> ConvertChannels(const TWave& Source, std::uint16_t Channe
   return out;
 }
 
-std::uint32_t WaveLength(const std::string& FileName) {
+std::uint32_t WaveLength(const std::string& FileName, bool Quiet) {
   const std::string name = ExpandSoundFileName(FileName);
   struct stat st {};
   if (::stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
   TWave wave;
   wave.HeaderOnly = true;
+  wave.Quiet = Quiet;
   wave.LoadFromFile(name);
   return wave.GetLength();
+}
+
+TFileStamp FileStampOf(const std::string& FileName) {
+  struct stat st {};
+  if (::stat(ExpandSoundFileName(FileName).c_str(), &st) != 0) return {};
+  return {std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec, std::int64_t(st.st_size),
+          std::uint64_t(st.st_ino)};
 }
 
 const std::array<std::string, 16> SystemSoundNames = {

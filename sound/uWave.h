@@ -24,6 +24,16 @@ static_assert(sizeof(TPCMFormat) == 16);
 
 constexpr std::uint32_t WaveHeaderSize = 44;
 
+// A file as it stands on disk: a recording replaced under the same name gives another stamp.
+struct TFileStamp {
+  std::int64_t MTimeNs = -1;
+  std::int64_t Size = -1;
+  std::uint64_t Inode = 0;
+  bool operator==(const TFileStamp&) const = default;
+};
+// The stamp of a file now; the default stamp when it is missing.
+TFileStamp FileStampOf(const std::string& FileName);
+
 // Where a wave's bytes come from: a file or a block in memory. Reads never go past Size().
 class TWaveSource {
  public:
@@ -51,6 +61,11 @@ class TWave {
   std::vector<std::uint8_t> Image;
   // Set before loading: only the headers are read (a file's length, cheaply).
   bool HeaderOnly = false;
+  // Set before loading: faults are not reported (a length shown in a list; the file is reported
+  // when it is loaded to be played).
+  bool Quiet = false;
+  // The file LoadFromFile read, as it stood then.
+  TFileStamp LoadedStamp;
 
   // First sample byte inside Image, or nullptr without an image.
   std::uint8_t* Data() { return Image.empty() ? nullptr : Image.data() + DataOffset; }
@@ -98,7 +113,7 @@ std::unique_ptr<TWave> ConvertChannels(const TWave& Source, std::uint16_t Channe
                                        std::int32_t GainRight);
 
 // Length in milliseconds of a wave file from its headers; 0 when the file does not exist.
-std::uint32_t WaveLength(const std::string& FileName);
+std::uint32_t WaveLength(const std::string& FileName, bool Quiet = false);
 
 // The folder that relative sound file names start from. Stands in for the program folder
 // until the folder unit is in place; defaults to the folder of the running program.

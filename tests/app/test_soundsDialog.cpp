@@ -67,6 +67,7 @@ class SoundsDialogThenProgram : public ProgramWindow {
     InitButtons();
     CreateIniFiles();
     UseSoundOptionsFile(MainIni);
+    UseFindDialog();  // as the program's start does
     auto* form = new TfMain;
     form->show();
     SoundsDialogTestHook = Steps;

@@ -360,3 +360,74 @@ TEST_F(SoundsDialogTest, ADoubleClickPreviewsOnlyOnACell) {
     D.ButtonCancelClick();
   });
 }
+
+// Each fault of a chosen file is reported once for the choice: the length comes from the wave
+// loaded for it, and the next opening of the dialog does not read the file again.
+TEST_F(SoundsDialogTest, ABrokenChoiceIsReportedOnceAndNotAgainAtTheNextOpening) {
+  dir.Write("broken.wav", {'R', 'I', 'F', 'F', 1, 2});
+  dir.Write("picture.wav", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'});
+  for (const char* name : {"broken.wav", "picture.wav"}) {
+    // What one reading of the file says, as a play would say it.
+    std::size_t before = answers.shown.size();
+    TWave probe;
+    probe.LoadFromFile(dir.path + name);
+    const std::size_t once = answers.shown.size() - before;
+    ASSERT_GT(once, 0u) << name;
+
+    chosen = name;
+    before = answers.shown.size();
+    WithDialog([&](TfSounds& D) {
+      SelectRows(D, {2});
+      D.Select1Click(saSelect);
+      EXPECT_EQ(Cell(D, 3, 2), "0.000") << name;
+      D.ButtonOKClick();
+    });
+    EXPECT_EQ(answers.shown.size() - before, once) << name << ": reported more than once for one choice";
+    before = answers.shown.size();
+    WithDialog([&](TfSounds& D) {
+      EXPECT_EQ(Cell(D, 2, 2), name);
+      D.ButtonCancelClick();
+    });
+    EXPECT_EQ(answers.shown.size(), before) << name << ": reported again when the dialog opened";
+  }
+}
+
+// A recording replaced on disk under the same name: the list shows its new length, and after
+// Apply the sound plays the new one, not the one loaded before.
+TEST_F(SoundsDialogTest, ApplyReadsARecordingReplacedUnderTheSameName) {
+  TDiskCapture capture;
+  const int rate = capture.Frequency();
+  dir.Write("Sounds/A.wav", Tone(1000, rate));
+  PlaySoundByIndex(2);  // loaded and kept
+  dir.Write("Sounds/A.wav", PcmWave16(1, std::uint32_t(rate), std::vector<std::int16_t>(std::size_t(rate / 5), 2000)));
+  WithDialog([&](TfSounds& D) {
+    EXPECT_EQ(Cell(D, 3, 2), "0.200");
+    D.ButtonApplyClick();
+    D.ButtonCancelClick();
+  });
+  PlaySoundByIndex(2);
+  const std::vector<TFrame> frames = capture.Finish();
+  EXPECT_EQ(CountFrames(frames, 2000, 2000), std::size_t(rate / 5)) << "the new recording, whole";
+}
+
+// Enter in the list previews the focused sound, as a double click does; the OK button's Return
+// does not take it, so the dialog stays open and nothing is applied yet.
+TEST_F(SoundsDialogTest, EnterInTheListPreviewsAndNeitherClosesNorApplies) {
+  WithDialog([&](TfSounds& D) {
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&D));
+    TDView& view = *D.DViewSounds;
+    QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, EventCell(D, 2));
+    D.Select1Click(saDisable);
+    ASSERT_EQ(Cell(D, 1, 2), "No");
+    ASSERT_TRUE(view.hasFocus());
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+      const std::uint64_t before = SoundPlayerLastPlayId();
+      QTest::keyClick(&view, key);
+      EXPECT_NE(SoundPlayerLastPlayId(), before) << key << ": no preview";
+      EXPECT_TRUE(D.isVisible()) << key << ": the dialog closed";
+      EXPECT_TRUE(SoundList[2].Enabled) << key << ": the change was applied";
+    }
+    D.ButtonCancelClick();
+  });
+  EXPECT_TRUE(SoundList[2].Enabled);
+}

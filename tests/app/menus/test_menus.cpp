@@ -14,10 +14,21 @@
 #include <memory>
 
 #include "ProgramWindow.h"
+#include "common/uTranslate.h"
+#include "controls/uDForm.h"
+#include "controls/uDView.h"
 #include "frame/uMenus.h"
+#include "lang/uDictionary.h"
+#include "lang/uTranslateForm.h"
 #include "platform/pKeys.h"
+#include "platform/pScrollLock.h"
 #include "platform/pVersionInfo.h"
 #include "storage/uFiles.h"
+
+// After Qt and ours: the X headers define macros (None, Bool, Status) that Qt's headers use.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 namespace {
 
@@ -32,6 +43,11 @@ QAction* Entry(QMenu* Menu, const char* Name, const char* Caption, std::uint16_t
 class ProgramMenus : public ProgramWindow {
  protected:
   void TearDown() override {
+    FreeDictionary();
+    if (manager_ > 0) {
+      kill(manager_, SIGTERM);
+      waitpid(manager_, nullptr, 0);
+    }
     // The application's connection must end before its X server does.
     expected_.clear();
     bar_.reset();
@@ -40,8 +56,8 @@ class ProgramMenus : public ProgramWindow {
   }
 
   // This process on the program's X server, its folders those of the program's copy, and the
-  // menus the program must show.
-  void Expect() {
+  // menus the program must show (in Czech with the program's dictionary, as it translates them).
+  void Expect(bool Czech = false) {
     setenv("DISPLAY", display_.c_str(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     static int argc = 1;
@@ -77,6 +93,11 @@ class ProgramMenus : public ProgramWindow {
     help->addSeparator();
     Entry(help, "CheckForUpdate1", "Check For Update...", 0, web);
     about_ = Entry(help, "About", "About...");
+    if (Czech) {
+      CreateDictionary();
+      Dictionary->SetLanguage(Dictionary->LanguageIndexOf("Czech"));
+      TranslateMenuItems(*bar_);
+    }
     PrepareMenu(bar_.get());
     bar_->resize(bar_->sizeHint());
     for (QMenu* menu : {file, options, help}) {
@@ -151,15 +172,50 @@ class ProgramMenus : public ProgramWindow {
     return {x, y};
   }
 
-  std::string AboutWindow() const {
+  std::string AboutWindow() const { return NamedWindow("About"); }
+
+  // The program's window whose title is Title as the program translates it, or "" after a wait.
+  std::string NamedWindow(const std::string& Title) const {
+    const std::string name = Translate(Title) + "\n";
     std::string found;
     WaitFor([&] {
       for (const std::string& w : Others())
-        if (X("getwindowname " + w) == "About\n") found = w;
+        if (X("getwindowname " + w) == name) found = w;
       return !found.empty();
     });
     return found;
   }
+
+  // Clicks the entry Item of the menu that is open as the bar's item Index.
+  void ClickEntry(int Index, QAction* Item) {
+    const std::vector<std::string> open = Others();
+    ASSERT_EQ(open.size(), 1u) << "no menu open";
+    const QPoint at = Origin(open[0]) + expected_[std::size_t(Index)]->actionGeometry(Item).center();
+    X("mousemove " + std::to_string(at.x()) + " " + std::to_string(at.y()) + " click 1");
+  }
+
+  // Openbox on the program's X server, as a desktop has it.
+  void StartWindowManager() {
+    if (!fs::exists("/usr/bin/openbox")) GTEST_SKIP() << "openbox missing (scripts/install-deps installs it)";
+    const int quiet = open("/dev/null", O_WRONLY);
+    manager_ = Spawn({"/usr/bin/openbox", "--sm-disable"}, {"DISPLAY=" + display_, "HOME=" + root_.string(), "PATH=/usr/bin:/bin"}, quiet);
+    close(quiet);
+    ASSERT_TRUE(WaitFor([&] {
+      return Capture("env DISPLAY=" + display_ + " /usr/bin/xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null")
+                 .find("window id") != std::string::npos;
+    })) << "no window manager";
+  }
+
+  void SaveShot(const std::string& Name) const {
+    if (const char* dir = getenv("LETTRINO_TEST_SHOTS")) {
+      std::this_thread::sleep_for(300ms);
+      Capture("env DISPLAY=" + display_ + " /usr/bin/import -window root " + dir + "/" + Name + ".png");
+    }
+  }
+
+  void GridsFromTheKeyboard(bool Czech);
+
+  pid_t manager_ = -1;
 
   std::unique_ptr<QApplication> app_;
   std::unique_ptr<QMenuBar> bar_;
@@ -234,4 +290,127 @@ TEST_F(ProgramMenus, EveryMenuShowsItsEntriesAndAboutOpensAndCloses) {
   const QPoint exit = Origin(Others()[0]) + file->actionGeometry(file->actions()[1]).center();
   X("mousemove " + std::to_string(exit.x()) + " " + std::to_string(exit.y()) + " click 1");
   EXPECT_EQ(WaitForEnd(), 0);
+}
+
+// The grids of the real program under a window manager, from the keyboard: the sounds list has
+// the focus as its dialog opens, so typing alone finds a sound, and Enter previews it without
+// closing the dialog; the list's pop-up menu is drawn as every menu of the program is; Ctrl+F in
+// the about dialog's grid opens the find dialog at the first press, with the pattern stored in
+// the options, which closing the dialog keeps there. The harness's program folder has the splash
+// switched off (it would cover the menu bar these clicks aim at) and is not a first run.
+void ProgramMenus::GridsFromTheKeyboard(bool Czech) {
+  fs::copy(fs::path(LETTRINO_SOURCE_DIR) / "content" / "Graphics" / "Images", root_ / "prog" / "Graphics" / "Images");
+  std::ofstream(root_ / "config" / "Lettrino" / "Lettrino.ini")
+      << "\r\n[Global Options]\r\nShowSplashScreenWhenApplicationStarts=0\r\n"
+      << (Czech ? "Language=Czech\r\n" : "") << "[Options]\r\ncbPattern=ba\r\n";
+  if (Czech) fs::copy(fs::path(LETTRINO_BINARY_DIR) / "Languages", root_ / "prog" / "Languages");
+  ASSERT_NO_FATAL_FAILURE(StartWindowManager());
+  ASSERT_NO_FATAL_FAILURE(Start());
+  Expect(Czech);
+  const std::string lang = Czech ? "-cs" : "-en";
+
+  // Options, Sounds...
+  ASSERT_FALSE(OpenMenu(1).empty());
+  QAction* soundsEntry = expected_[1]->findChild<QAction*>("Sounds1");
+  ASSERT_NE(soundsEntry, nullptr);
+  ClickEntry(1, soundsEntry);
+  const std::string sounds = NamedWindow("Sounds");
+  ASSERT_FALSE(sounds.empty()) << "no sounds dialog";
+  // Below the buttons' two sounds, the letters' and digits' own: typing finds Auto, Enter plays
+  // it.
+  X("type --delay 80 au");
+  X("key Return");
+  EXPECT_TRUE(WaitFor([&] { return SoundHeard(); })) << "Enter did not preview the sound";
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(X("getwindowname " + sounds), Translate("Sounds") + "\n") << "Enter closed the dialog";
+  SaveShot("sounds" + lang);
+
+  // Home brings the list back to its top: the buttons' two sounds (off), then the digits (on).
+  // The pop-up menu of the third row, the digit 0, as the program's menus draw it.
+  X("key Home");
+  TDView probe;
+  const int border = FormBorder(), rh = probe.RowHeight();
+  X("mousemove --window " + sounds + " " + std::to_string(border + 20) + " " + std::to_string(border + rh * 3 + rh / 2) +
+    " click 3");
+  std::string popup;
+  ASSERT_TRUE(WaitFor([&] {
+    for (const std::string& w : Others())
+      if (w != sounds && X("getwindowname " + w) != Translate("Sounds") + "\n") popup = w;
+    return !popup.empty();
+  })) << "no pop-up menu";
+  QMenu expected;
+  const auto entry = [&](const char* Name, const char* Caption) {
+    QAction* item = expected.addAction(QString::fromStdString(Translate(Caption)));
+    item->setObjectName(Name);
+    return item;
+  };
+  expected.setDefaultAction(entry("Preview1", "Preview"));
+  expected.addSeparator();
+  QAction* enable = entry("Enable1", "Enable");
+  entry("Disable1", "Disable")->setCheckable(true);
+  enable->setCheckable(true);
+  enable->setChecked(true);
+  expected.addSeparator();
+  entry("Select1", "Select...");
+  entry("SetDefault1", "Set Default");
+  entry("SetBeep1", "Set Beep");
+  PrepareMenu(&expected);
+  const QImage drawn = Drawn(expected);
+  TShot shot;
+  WaitFor([&] { return Differences(shot = ShotOf(popup), drawn) == 0; }, 5s);
+  EXPECT_EQ(Differences(shot, drawn), 0) << "the pop-up menu is not drawn as the program's menus are";
+  SaveShot("sounds-popup" + lang);
+  X("key Escape");
+  ASSERT_TRUE(WaitFor([&] { return Others().size() == 1; })) << "the pop-up menu stayed";
+  X("key Escape");
+  ASSERT_TRUE(WaitFor([&] { return Others().empty(); })) << "Escape left the sounds dialog open";
+
+  // Help, About...: Ctrl+F in its grid.
+  ASSERT_FALSE(OpenMenu(2).empty());
+  ClickEntry(2, about_);
+  const std::string about = AboutWindow();
+  ASSERT_FALSE(about.empty());
+  X("mousemove --window " + about + " 100 300 click 1");
+  X("key ctrl+f");
+  const std::string find = NamedWindow("Find Text");
+  ASSERT_FALSE(find.empty()) << "Ctrl+F opened no find dialog";
+  SaveShot("find" + lang);
+  X("key Escape");
+  EXPECT_TRUE(WaitFor([&] { return Others().size() == 1; })) << "Escape left the find dialog open";
+  X("mousemove --window " + about + " 100 300 click 1");
+  X("key Escape");
+  EXPECT_TRUE(WaitFor([&] { return Others().empty(); })) << "Escape left the about dialog open";
+  EXPECT_EQ(Stop(), 0);
+  const std::string options = ReadAll(root_ / "config" / "Lettrino" / "Lettrino.ini");
+  EXPECT_NE(options.find("cbPattern=ba"), std::string::npos) << options;
+}
+
+TEST_F(ProgramMenus, TheGridsWorkFromTheKeyboardInEnglish) { GridsFromTheKeyboard(false); }
+TEST_F(ProgramMenus, TheGridsWorkFromTheKeyboardInCzech) { GridsFromTheKeyboard(true); }
+
+// The grid's Scroll Lock is the X keyboard indicator of that name, read through the program's own
+// X connection. Xvfb's keymap, like many desktops' by default, binds no locking modifier to
+// Scroll Lock, so its indicator stays dark whatever the key does; Caps Lock's lights, and shows
+// that the indicators are read as the server holds them.
+TEST_F(ProgramMenus, TheKeyboardIndicatorsAreReadFromTheXServer) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  Expect();
+  Display* display = XOpenDisplay(display_.c_str());
+  ASSERT_NE(display, nullptr);
+  const auto press = [&](KeySym Key) {
+    const KeyCode code = XKeysymToKeycode(display, Key);
+    XTestFakeKeyEvent(display, code, True, CurrentTime);
+    XTestFakeKeyEvent(display, code, False, CurrentTime);
+    XSync(display, False);
+  };
+  EXPECT_FALSE(KeyboardIndicatorOn("Caps Lock"));
+  EXPECT_FALSE(ScrollLockOn());
+  press(XK_Caps_Lock);
+  EXPECT_TRUE(WaitFor([] { return KeyboardIndicatorOn("Caps Lock"); }, 3s));
+  press(XK_Caps_Lock);
+  EXPECT_TRUE(WaitFor([] { return !KeyboardIndicatorOn("Caps Lock"); }, 3s));
+  press(XK_Scroll_Lock);
+  EXPECT_FALSE(ScrollLockOn());
+  press(XK_Scroll_Lock);
+  XCloseDisplay(display);
 }
