@@ -133,10 +133,13 @@ void TranslateComponent(QObject& Component) {
   } else if (auto* button = qobject_cast<QAbstractButton*>(&Component)) {
     button->setText(TrQ(button->text()));
   } else if (auto* combo = qobject_cast<QComboBox*>(&Component)) {
+    // Only the item texts change: the selection and an editable box's own text stay as they are.
     const int selected = combo->currentIndex();
+    const QString edited = combo->currentText();
     const QSignalBlocker blocker(combo);
     for (int i = 0; i < combo->count(); ++i) combo->setItemText(i, TrQ(combo->itemText(i)));
-    combo->setCurrentIndex(selected);
+    if (combo->currentIndex() != selected) combo->setCurrentIndex(selected);
+    if (combo->isEditable() && combo->currentText() != edited) combo->setEditText(edited);
   } else if (auto* tabs = qobject_cast<QTabWidget*>(&Component)) {
     for (int i = 0; i < tabs->count(); ++i) tabs->setTabText(i, TrQ(tabs->tabText(i)));
   }

@@ -2,11 +2,13 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <filesystem>
 
 #include "AppFixture.h"
+#include "bench/support/BuildCzech.h"
 #include "controls/uDButton.h"
 #include "controls/uDView.h"
 #include "dialogs/fFind.h"
@@ -192,4 +194,24 @@ TEST_F(FindDialogTest, TheGridNarrowsAsTheUserTypesAndShowsAllAfterClosing) {
   QTest::keyClick(&view, Qt::Key_F, Qt::ControlModifier);
   EXPECT_EQ(visible.back(), 1);
   EXPECT_EQ(view.VisibleRowCount(), 4);
+}
+
+// In a Czech interface the form is translated once made, after the stored pattern was read: the
+// translation changes the captions, never the pattern the box holds, which filters at once and
+// is written back as it was.
+TEST_F(FindDialogTest, InCzechTheStoredPatternStaysInTheBoxAndInTheOptions) {
+  TBuildCzech czech(LETTRINO_BINARY_DIR);
+  ASSERT_TRUE(czech.Ready()) << TBuildCzech::Missing;
+  MainIni->WriteString("Options", "cbPattern", "ca");
+  bool shown = false;
+  FindDialogTestHook = [&](TfFindDialog& D) {
+    shown = true;
+    EXPECT_NE(D.LabelText->text().toStdString(), "&Text to find:") << "the form is not in Czech";
+    EXPECT_EQ(D.cbPattern->currentText().toStdString(), "ca");
+    EXPECT_EQ(view.VisibleRowCount(), 2);  // Čáp and Capybara
+    D.ButtonOk->Click();
+  };
+  QTest::keyClick(&view, Qt::Key_F, Qt::ControlModifier);
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(MainIni->ReadString("Options", "cbPattern", ""), "ca");
 }
